@@ -68,7 +68,7 @@ bool TForm1::TakePicture(const QString& path) {
 bool TForm1::AcceptWorkSize(const std::function<void()>& change) {
     try {
         change();
-    } catch (const tg::WorkSizeRefused& refusal) {
+    } catch (const tg::SizeRefused& refusal) {
         StatusBar1->showMessage(refusal.Message());
         return false;
     }

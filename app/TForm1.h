@@ -379,12 +379,12 @@ private:
     // back at ArtWidth and nothing changed, when the working image would be
     // too large.
     bool ApplySize();
-    // Runs a change of the session that may ask for a working image too large
-    // to make: false, with the refusal in the status bar and the session as it
-    // was, when it does.
+    // Runs a change of the session that may ask for a working image or a
+    // turned picture too large to make: false, with the refusal in the status
+    // bar and the session as it was, when it does.
     bool AcceptWorkSize(const std::function<void()>& change);
-    // Turns the picture by degrees (counter-clockwise) unless the working
-    // image would be too large.
+    // Turns the picture by degrees (counter-clockwise) unless the picture or
+    // its working image would be too large.
     void TurnPicture(double degrees);
     // The session's picture into Picture and ImageOrg, and its working image.
     void CopyPicture();

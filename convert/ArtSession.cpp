@@ -12,7 +12,7 @@ namespace tg {
 QSize ArtSession::DecideWorkSize(QSize proposed) const {
     const QSize size(std::max(1, proposed.width()), std::max(1, proposed.height()));
     if (const QString refusal = WorkSizeRefusal(size); !refusal.isEmpty())
-        throw WorkSizeRefused(refusal);
+        throw SizeRefused(refusal);
     return size;
 }
 
@@ -68,8 +68,8 @@ void ArtSession::Turn(double degrees) {
     if (!HasPicture())
         return;
     // A picture beyond the largest accepted is refused, not made.
-    if (!TurnFits(Pyramid.Picture().size(), degrees))
-        throw AppError(QStringLiteral("Out of memory"));
+    if (const QString refusal = TurnRefusal(Pyramid.Picture().size(), degrees); !refusal.isEmpty())
+        throw SizeRefused(refusal);
     const QSize work = DecideWorkSize(RotatedSize(Work, degrees));
     Replace(Rotated(Pyramid.Picture(), degrees), RotatedSize(PictureSize, degrees), work);
 }

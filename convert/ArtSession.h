@@ -17,8 +17,9 @@
 namespace tg {
 
 // A take, a width or a turn that would make a working image beyond the
-// largest (convert/WorkLimit.h); the session stays as it was.
-class WorkSizeRefused : public AppError {
+// largest (convert/WorkLimit.h), or a turn that would make a picture beyond
+// the largest accepted; the session stays as it was.
+class SizeRefused : public AppError {
 public:
     using AppError::AppError;
 };
@@ -44,10 +45,10 @@ public:
     void Flip(FlipDirection direction);
     // Turns by degrees, positive counter-clockwise: quarter turns swap the
     // working size, other angles enlarge it as they enlarge the picture.
-    // Throws AppError "Out of memory" when the turned picture would exceed the
-    // largest picture accepted, changing nothing. Every operation that changes
-    // the working size throws WorkSizeRefused, changing nothing, when the
-    // working image would exceed the largest.
+    // Throws SizeRefused, changing nothing, when the turned picture would
+    // exceed the largest picture accepted. Every operation that changes the
+    // working size throws SizeRefused, changing nothing, when the working
+    // image would exceed the largest.
     void Turn(double degrees);
     void SetAdjustment(const Adjustment& adjustment);
     void SetSymbols(const SymbolChoice& symbols);

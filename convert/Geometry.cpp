@@ -289,9 +289,15 @@ std::optional<int> ParseWholeNumber(const QString& text) {
     return int(value);
 }
 
-bool TurnFits(QSize size, double degrees) {
+QString TurnRefusal(QSize size, double degrees) {
     const QSize turned = RotatedSize(size, degrees);
-    return qint64(turned.width()) * turned.height() <= MaxPicturePixels;
+    if (qint64(turned.width()) * turned.height() <= MaxPicturePixels)
+        return {};
+    return QStringLiteral("The turned picture of %1 x %2 pixels would be too large: at most %3 "
+                          "megapixels")
+        .arg(turned.width())
+        .arg(turned.height())
+        .arg(MaxPicturePixels / 1'000'000);
 }
 
 } // namespace tg

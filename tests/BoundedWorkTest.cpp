@@ -157,13 +157,17 @@ TEST_F(BoundedWorkTest, ATurnBeyondTheLargestPictureIsRefused) {
     const QImage work = Form->WorkView;
     Dialogs->Then(EnterAngle(QStringLiteral("45")));
     Form->ButtonRotateFree->click();
-    EXPECT_EQ(Dialogs->Errors, QStringList{"Out of memory"});
+    // Refused in the status bar, with no error box, and nothing changes.
+    const QString refusal = QStringLiteral(
+        "The turned picture of 20012 x 20012 pixels would be too large: at most 400 megapixels");
+    EXPECT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join(u'|').toStdString();
+    EXPECT_EQ(Message(), refusal);
     EXPECT_EQ(Form->Picture.Picture().size(), QSize(28'300, 1));
     EXPECT_EQ(Form->WorkView, work);
 
     const ConverterRun run = RunConverter({path, QStringLiteral("--rotate"), QStringLiteral("45")});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "tessaglyph-convert: Out of memory\n");
+    EXPECT_EQ(run.Err, (QStringLiteral("tessaglyph-convert: ") + refusal + u'\n').toUtf8());
 }
 
 TEST_F(BoundedWorkTest, TheConverterRefusesHostilePicturesWithOneLine) {

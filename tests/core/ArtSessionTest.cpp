@@ -74,8 +74,10 @@ TEST(ArtSession, ATurnTooLargeIsRefusedAndChangesNothing) {
     try {
         session.Turn(45);
         ADD_FAILURE() << "the turn was made";
-    } catch (const tg::AppError& error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("Out of memory"));
+    } catch (const tg::SizeRefused& error) {
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("The turned picture of 21215 x 21215 pixels would "
+                                 "be too large: at most 400 megapixels"));
     }
     EXPECT_EQ(session.Picture().Picture().size(), QSize(30000, 2));
     EXPECT_EQ(session.WorkSize(), QSize(300, 1));
