@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringConverter>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -113,32 +114,47 @@ IniFile::IniFile(const QString& fileName, Encoding encoding)
         Unreadable = true;
         return;
     }
-    QByteArray bytes = file.readAll();
-    QString text;
-    bool decoded = false;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    // The file's lines without their ends; the last one only when the file
+    // does not end in a line break.
+    std::vector<QByteArrayView> lines;
+    for (qsizetype start = 0; start < bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        if (end < 0)
+            end = bytes.size();
+        if (end > start && bytes[end - 1] == '\r')
+            --end;
+        lines.push_back(QByteArrayView(bytes).sliced(start, end - start));
+        start = next;
+    }
+    // Each line is decoded on its own, so the whole text is never held beside
+    // the lines: a line break cannot fall inside a UTF-8 sequence, so the
+    // lines are valid UTF-8 exactly when the file is.
+    Lines.reserve(qsizetype(lines.size()));
     if (encoding == Encoding::Utf8OrCp1252) {
-        QByteArray body = bytes;
-        if (body.startsWith(Utf8Bom)) {
-            ByteOrderMark = true;
-            body.remove(0, Utf8Bom.size());
-        }
+        ByteOrderMark = !lines.empty() && lines.front().startsWith(Utf8Bom);
+        if (ByteOrderMark)
+            lines.front() = lines.front().sliced(Utf8Bom.size());
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = decoder.decode(body);
-        decoded = !decoder.hasError();
-        if (!decoded) {
-            WriteUtf8 = false;
-            ByteOrderMark = false;
+        for (QByteArrayView line : lines) {
+            Lines.append(decoder.decode(line));
+            if (decoder.hasError())
+                break;
         }
+        if (!decoder.hasError())
+            return;
+        // Not UTF-8: the whole file, a leading mark's bytes too, is the code
+        // page's.
+        WriteUtf8 = false;
+        if (ByteOrderMark)
+            lines.front() = QByteArrayView(bytes).first(lines.front().size() + Utf8Bom.size());
+        ByteOrderMark = false;
+        Lines.clear();
     }
-    if (!decoded)
-        text = tg::FromCp1252(bytes);
-    Lines = text.split(QLatin1Char('\n'));
-    if (!Lines.isEmpty() && Lines.last().isEmpty())
-        Lines.removeLast();
-    for (QString& line : Lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
+    for (QByteArrayView line : lines)
+        Lines.append(tg::FromCp1252(line));
 }
 
 const QHash<QString, IniFile::Section>& IniFile::Sections() const {

@@ -35,7 +35,7 @@ bool ToCp1252Char(QChar ch, unsigned char& byte) {
     return false;
 }
 
-QString FromCp1252(const QByteArray& bytes) {
+QString FromCp1252(QByteArrayView bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();
     for (qsizetype i = 0; i < bytes.size(); ++i)

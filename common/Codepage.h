@@ -6,6 +6,7 @@
 // round-trips.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,7 @@ QChar FromCp1252Char(unsigned char byte);
 // The Windows-1252 byte of a character; false when the code page lacks it.
 bool ToCp1252Char(QChar ch, unsigned char& byte);
 // Bytes to text.
-QString FromCp1252(const QByteArray& bytes);
+QString FromCp1252(QByteArrayView bytes);
 // Text to bytes; a character the code page cannot hold becomes '?'.
 QByteArray ToCp1252(const QString& text);
 // The text as the code page can hold it: every other character becomes '?'.

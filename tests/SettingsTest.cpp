@@ -236,6 +236,20 @@ TEST_F(IniFileTest, KeepsTheFilesEncoding) {
     const IniFile mixed(Path("mixed.ini"), IniFile::Encoding::Utf8OrCp1252);
     EXPECT_EQ(mixed.ReadString(QStringLiteral("S"), QStringLiteral("name"), QString()),
               QStringLiteral("\u00E9t\u00E9"));
+
+    // A mark and valid lines before the first invalid one: still the code page
+    // throughout, the mark's bytes included, and written back byte for byte.
+    Write(Path("late.ini"), "\xEF\xBB\xBF; note\r\n[S]\nok=\xD0\xA4\r\nname=\xE9t\xE9");
+    IniFile late(Path("late.ini"), IniFile::Encoding::Utf8OrCp1252);
+    EXPECT_EQ(late.ReadString(QStringLiteral("S"), QStringLiteral("ok"), QString()),
+              QStringLiteral("\u00D0\u00A4"));
+    EXPECT_EQ(late.ReadString(QStringLiteral("S"), QStringLiteral("name"), QString()),
+              QStringLiteral("\u00E9t\u00E9"));
+    late.WriteString(QStringLiteral("S"), QStringLiteral("more"), QStringLiteral("\u00FC"));
+    late.UpdateFile();
+    EXPECT_EQ(
+        Read(Path("late.ini")),
+        QByteArray("\xEF\xBB\xBF; note\r\n[S]\r\nok=\xD0\xA4\r\nname=\xE9t\xE9\r\nmore=\xFC\r\n"));
 }
 
 TEST_F(IniFileTest, ReportsAFileItCannotWrite) {
