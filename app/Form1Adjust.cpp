@@ -45,7 +45,7 @@ void TForm1::ButtonFlipVClick() {
 }
 
 void TForm1::TurnPicture(double degrees) {
-    if (!AcceptWorkSize([&] { Session.Turn(degrees); }))
+    if (!AcceptSizeStep([&] { Session.Turn(degrees); }))
         return;
     CopyPicture();
 }

@@ -65,7 +65,7 @@ bool TForm1::TakePicture(const QString& path) {
     return true;
 }
 
-bool TForm1::AcceptWorkSize(const std::function<void()>& change) {
+bool TForm1::AcceptSizeStep(const std::function<void()>& change) {
     try {
         change();
     } catch (const tg::SizeRefused& refusal) {
@@ -77,7 +77,7 @@ bool TForm1::AcceptWorkSize(const std::function<void()>& change) {
 }
 
 bool TForm1::ApplySize() {
-    if (!AcceptWorkSize([this] { Session.SetWidth(TrackBarSize->value()); })) {
+    if (!AcceptSizeStep([this] { Session.SetWidth(TrackBarSize->value()); })) {
         // The slider goes back to the width in use; nothing else changes.
         const QSignalBlocker blocker(TrackBarSize);
         TrackBarSize->setValue(ArtWidth);

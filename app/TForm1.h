@@ -382,7 +382,7 @@ private:
     // Runs a change of the session that may ask for a working image or a
     // turned picture too large to make: false, with the refusal in the status
     // bar and the session as it was, when it does.
-    bool AcceptWorkSize(const std::function<void()>& change);
+    bool AcceptSizeStep(const std::function<void()>& change);
     // Turns the picture by degrees (counter-clockwise) unless the picture or
     // its working image would be too large.
     void TurnPicture(double degrees);
