@@ -121,35 +121,27 @@ IniFile::IniFile(const QString& fileName, Encoding encoding)
     std::vector<QByteArrayView> lines;
     for (qsizetype start = 0; start < bytes.size();) {
         qsizetype end = bytes.indexOf('\n', start);
-        const qsizetype next = end < 0 ? bytes.size() : end + 1;
         if (end < 0)
             end = bytes.size();
-        if (end > start && bytes[end - 1] == '\r')
-            --end;
-        lines.push_back(QByteArrayView(bytes).sliced(start, end - start));
-        start = next;
+        const qsizetype stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+        lines.push_back(QByteArrayView(bytes).sliced(start, stop - start));
+        start = end + 1;
     }
     // Each line is decoded on its own, so the whole text is never held beside
     // the lines: a line break cannot fall inside a UTF-8 sequence, so the
     // lines are valid UTF-8 exactly when the file is.
     Lines.reserve(qsizetype(lines.size()));
     if (encoding == Encoding::Utf8OrCp1252) {
-        ByteOrderMark = !lines.empty() && lines.front().startsWith(Utf8Bom);
-        if (ByteOrderMark)
-            lines.front() = lines.front().sliced(Utf8Bom.size());
+        ByteOrderMark = bytes.startsWith(Utf8Bom);
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        for (QByteArrayView line : lines) {
-            Lines.append(decoder.decode(line));
-            if (decoder.hasError())
-                break;
-        }
+        for (size_t i = 0; i < lines.size() && !decoder.hasError(); ++i)
+            Lines.append(decoder.decode(i == 0 && ByteOrderMark ? lines[i].sliced(Utf8Bom.size())
+                                                                : lines[i]));
         if (!decoder.hasError())
             return;
         // Not UTF-8: the whole file, a leading mark's bytes too, is the code
         // page's.
         WriteUtf8 = false;
-        if (ByteOrderMark)
-            lines.front() = QByteArrayView(bytes).first(lines.front().size() + Utf8Bom.size());
         ByteOrderMark = false;
         Lines.clear();
     }
