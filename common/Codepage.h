@@ -11,12 +11,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/TextCodec.h"
+
 namespace tg {
 
-// The Unicode character of one Windows-1252 byte.
-QChar FromCp1252Char(unsigned char byte);
 // The Windows-1252 byte of a character; false when the code page lacks it.
-bool ToCp1252Char(QChar ch, unsigned char& byte);
+inline bool ToCp1252Char(QChar ch, unsigned char& byte) {
+    return ToCp1252Char(char32_t(ch.unicode()), byte);
+}
 // Bytes to text.
 QString FromCp1252(QByteArrayView bytes);
 // Text to bytes; a character the code page cannot hold becomes '?'.
