@@ -2,11 +2,15 @@
 #include "app/TForm1.h"
 
 #include "app/DialogSeam.h"
+#include "app/FormAbout.h"
 #include "common/SafeFile.h"
+#include "output/OutputTypes.h"
 #include "output/RtfWriter.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
 
@@ -55,8 +59,10 @@ void TForm1::SelectTextType() {
     cmbTextType->setCurrentIndex(TextType >= 0 && TextType < cmbTextType->count() ? TextType : 0);
 }
 
-// Saves the box's whole content (typed edits included) as rich text in the
-// box's font, one paragraph a line, whatever the name's extension.
+// Saves the box's whole content (typed edits included): as rich text in the
+// box's font, one paragraph a line, or as text rows with the credit, as the
+// Image page's text is saved. A typed ".txt" or ".rtf" decides the type, any
+// other name the chosen filter.
 void TForm1::ButtonSaveTextClick() {
     SaveDialog3->setDirectory(BaseFolder + QStringLiteral("saves"));
     SaveDialog3->selectFile(SaveDialog3FileName.isEmpty() ? QStringLiteral("ascii.rtf")
@@ -67,6 +73,18 @@ void TForm1::ButtonSaveTextClick() {
     if (path.isEmpty())
         return;
     SaveDialog3FileName = path;
+    const QString extension = QFileInfo(path).suffix().toLower();
+    const bool text = extension == QLatin1String("txt") ||
+                      (extension != QLatin1String("rtf") && SelectedFilterIndex(*SaveDialog3) == 1);
+    if (text) {
+        tg::ArtDocument document;
+        document.Lines = tg::DocumentRows(*RichEditText->document());
+        document.Caption = windowTitle();
+        document.Site = FormAbout->LabelSite->text();
+        tg::WriteFileAtomic(
+            path, tg::BuildOutput(*tg::OutputTypeNamed(QStringLiteral("txt")), document).Bytes);
+        return;
+    }
     tg::WriteFileAtomic(path, tg::RichTextRows(*RichEditText->document(), RichEditText->font(),
                                                RichEditText->palette().color(QPalette::Text)));
 }

@@ -568,7 +568,7 @@ void TForm1::BuildDialogs() {
     OpenDialog1 = fileDialog("OpenDialog1", QFileDialog::AcceptOpen,
                              QStringLiteral("TXT files (*.txt)|*.txt"));
     SaveDialog3 = fileDialog("SaveDialog3", QFileDialog::AcceptSave,
-                             QStringLiteral("Rich Text Files (*.rtf)|*.rtf"));
+                             QStringLiteral("Rich Text Files (*.rtf)|*.rtf|TXT files (*.txt)|*.txt"));
     SaveDialog3->setOption(QFileDialog::DontConfirmOverwrite, true);
     for (QFileDialog* dialog :
          {OpenImageEnDialog1, SaveDialog1, SaveDialog2, OpenDialog1, SaveDialog3})

@@ -1,47 +1,42 @@
 #include "cli/BannerCommand.h"
 
 #include "banner/Banner.h"
+#include "banner/BannerLayout.h"
+#include "cli/CommandLine.h"
 #include "common/AppError.h"
 #include "common/Codepage.h"
 #include "common/SafeFile.h"
 #include "convert/Geometry.h"
+#include "output/OutputTypes.h"
 #include "output/RtfWriter.h"
 
 #include <QColor>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QStringDecoder>
+#include <cmath>
+#include <optional>
 
 namespace tg {
 
 namespace {
 
-const char* const Usage =
-    "Usage: tessaglyph-banner TEXT [--font FAMILY] [--size POINTS] [--bold] [--italic]\n"
-    "       [--mode one|row|col|random] [--char C] [--background-char C]\n"
-    "       [-f txt|rtf] [-o FILE]\n"
-    "Draws TEXT in big letters made of characters, as the Text page does: every\n"
-    "pixel of the drawn text becomes two characters, rows without ink are left out.\n"
-    "  --font FAMILY         any installed font family (default: \"Courier New\");\n"
-    "                        one that is missing falls back, and the one used is named\n"
-    "                        on standard error\n"
-    "  --size POINTS         size in points at 96 dpi, 1 to 1000 (default 8)\n"
-    "  --bold, --italic      the font's style\n"
-    "  --mode MODE           one: the character of --char; row: a character per pixel\n"
-    "                        row (\"=\", \">\", ...); col: a character per pixel column\n"
-    "                        (\"A\", \"B\", ...); random: characters drawn at random, the\n"
-    "                        same on every run (default: one)\n"
-    "  --char C              the letter character of mode one (default \"@\")\n"
-    "  --background-char C   the background character (default: a blank)\n"
-    "  -f, --format F        txt: the rows in Windows-1252 with CR LF line ends;\n"
-    "                        rtf: rich text, as the Text page saves it\n"
-    "                        (default: rtf for an -o name ending in .rtf, else txt)\n"
-    "  -o FILE               write to FILE instead of standard output\n"
-    "  --                    ends the options: a TEXT that starts with \"-\" follows\n"
-    "  --help                show this help\n";
+using namespace cli;
+
+const QString Program = QStringLiteral("tessaglyph-banner");
+// The types a banner is written as, from the table of output types.
+const QStringList BannerTypes = {QStringLiteral("txt"), QStringLiteral("rtf"),
+                                 QStringLiteral("ansi"), QStringLiteral("html"),
+                                 QStringLiteral("png")};
+// The most text read from standard input.
+constexpr qint64 MaxInputBytes = qint64(16) << 20;
+// The largest png drawn, in pixels (1 GiB at 32 bits).
+constexpr qint64 MaxImagePixels = qint64(1) << 28;
+// Tabs stop every this many characters.
+constexpr int TabWidth = 8;
 
 struct Options {
-    QString Text;
-    bool TextGiven = false;
+    QStringList Texts; // the TEXT arguments in order; "-" for standard input
     QString Family;
     int Size = 8;
     bool Bold = false;
@@ -49,113 +44,348 @@ struct Options {
     BannerMode Mode = BannerMode::OneChar;
     QString Letter = QStringLiteral("@");
     QString Background = QStringLiteral(" ");
-    QString Format; // empty: by the name of Output
+    const OutputType* Format = nullptr; // null: by the name of Output, else the bare rows
     QString Output;
+    BannerLayoutOptions Layout;
+    std::optional<int> Columns;
+    std::optional<QColor> Color;
+    std::optional<std::pair<QColor, QColor>> Gradient;
+    QString ColorOption; // the option that gave the colour
 };
 
-QString OneCharacter(const QString& option, const QString& text) {
+QString OneCharacter(const QString& name, const QString& text) {
     if (text.size() > 1)
-        throw AppError(QStringLiteral("%1 takes one character, not '%2'").arg(option, text));
-    return Cp1252Sanitize(text);
+        throw UsageError(name, QStringLiteral("takes one character, not '%1'").arg(text));
+    return Cp1252Sanitize(CheckedText(name, text));
 }
 
-Options Parse(const QStringList& arguments, bool& help) {
-    Options options;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (!optionsEnded && arg == QLatin1String("--")) {
-            optionsEnded = true; // a text that starts with "-" follows
-            continue;
+const OutputType* BannerType(const QString& name, const QString& value) {
+    const OutputType* type = OutputTypeNamed(value);
+    if (type == nullptr || !BannerTypes.contains(QString::fromLatin1(type->Name)))
+        throw UsageError(name, QStringLiteral("takes one of %1, not '%2'")
+                                   .arg(BannerTypes.join(QStringLiteral(", ")), value));
+    return type;
+}
+
+CommandLine MakeOptionTable(Options& options, bool& help, bool& version) {
+    CommandLine line(Program);
+    line.Positional = [&options](const QString& text) { options.Texts.append(text); };
+    line.Add({"--font"}, "FAMILY",
+             "any installed font family (default: \"Courier New\"); one\n"
+             "that is missing falls back, and the one used is named on\n"
+             "standard error",
+             [&options](const QString& name, const QString& value) {
+                 options.Family = CheckedText(name, value);
+                 if (options.Family.trimmed().isEmpty())
+                     throw UsageError(name, QStringLiteral("needs a family name"));
+             })
+        .Add({"--size"}, "POINTS", "size in points at 96 dpi, 1 to 1000 (default 8)",
+             [&options](const QString& name, const QString& value) {
+                 options.Size = ParseRanged(name, value, 1, 1000);
+             })
+        .Add({"--bold"}, QString(), "the font's bold style",
+             [&options](const QString&, const QString&) { options.Bold = true; })
+        .Add({"--italic"}, QString(), "the font's italic style",
+             [&options](const QString&, const QString&) { options.Italic = true; })
+        .Add({"--mode"}, "one|row|col|random",
+             "one: the character of --char; row: a character per pixel\n"
+             "row (\"=\", \">\", ...); col: a character per pixel column\n"
+             "(\"A\", \"B\", ...); random: characters drawn at random, the\n"
+             "same on every run (default: one)",
+             [&options](const QString& name, const QString& value) {
+                 const QStringList names = {QStringLiteral("one"), QStringLiteral("row"),
+                                            QStringLiteral("col"), QStringLiteral("random")};
+                 const qsizetype index = names.indexOf(value);
+                 if (index < 0)
+                     throw UsageError(
+                         name,
+                         QStringLiteral("takes one, row, col or random, not '%1'").arg(value));
+                 options.Mode = BannerModeAt(int(index));
+             })
+        .Add({"--char"}, "C", "the letter character of mode one (default \"@\")",
+             [&options](const QString& name, const QString& value) {
+                 options.Letter = OneCharacter(name, value);
+             })
+        .Add({"--background-char"}, "C", "the background character (default: a blank)",
+             [&options](const QString& name, const QString& value) {
+                 options.Background = OneCharacter(name, value);
+             })
+        .Add({"--align"}, "left|center|right",
+             "where lines stand within the widest (default: left)",
+             [&options](const QString& name, const QString& value) {
+                 if (value == QLatin1String("left"))
+                     options.Layout.Align = BannerAlign::Left;
+                 else if (value == QLatin1String("center"))
+                     options.Layout.Align = BannerAlign::Center;
+                 else if (value == QLatin1String("right"))
+                     options.Layout.Align = BannerAlign::Right;
+                 else
+                     throw UsageError(
+                         name, QStringLiteral("takes left, center or right, not '%1'").arg(value));
+             })
+        .Add({"--columns"}, "N",
+             "wrap the text at its blanks so that no row is wider than N\n"
+             "characters; 0 wraps nothing (default: the terminal's width\n"
+             "on a terminal, else 0)",
+             [&options](const QString& name, const QString& value) {
+                 options.Columns = ParseRanged(name, value, 0, 1'000'000);
+             })
+        .Add({"--trim"}, QString(),
+             "drop the background right of the last letter of every row,\n"
+             "the blanks that end a row, and the rows without a letter",
+             [&options](const QString&, const QString&) { options.Layout.Trim = true; })
+        .Add({"-f", "--format"}, BannerTypes.join(QLatin1Char('|')),
+             "txt: the rows and the credit, as the Text page saves them;\n"
+             "rtf: rich text, as the Text page saves it; ansi: the rows\n"
+             "for a terminal (UTF-8, LF line ends); html: a page of the\n"
+             "rows; png: the rows drawn in \"Courier New\" 8 as the Image\n"
+             "page draws its cells (default: by the extension of -o, else\n"
+             "the bare rows in Windows-1252 with CR LF line ends)",
+             [&options](const QString& name, const QString& value) {
+                 options.Format = BannerType(name, value);
+             })
+        .Add({"--color"}, "#RRGGBB", "the colour of the letters in ansi, html and png",
+             [&options](const QString& name, const QString& value) {
+                 options.Color = ParseHexColor(name, value);
+                 options.ColorOption = name;
+             })
+        .Add({"--gradient"}, "#RRGGBB:#RRGGBB",
+             "the colours of the first and the last row in ansi, html\n"
+             "and png, the rows between blended",
+             [&options](const QString& name, const QString& value) {
+                 const qsizetype colon = value.indexOf(QLatin1Char(':'));
+                 if (colon < 0)
+                     throw UsageError(
+                         name, QStringLiteral("takes two colours as #RRGGBB:#RRGGBB, not '%1'")
+                                   .arg(value));
+                 options.Gradient = {ParseHexColor(name, value.left(colon)),
+                                     ParseHexColor(name, value.mid(colon + 1))};
+                 options.ColorOption = name;
+             })
+        .Add({"-o", "--output"}, "FILE", "write to FILE instead of standard output",
+             [&options](const QString& name, const QString& value) {
+                 if (value.isEmpty())
+                     throw UsageError(name, QStringLiteral("needs a file name"));
+                 options.Output = value;
+             })
+        .Add({"-h", "--help"}, QString(), "show this help and exit",
+             [&help](const QString&, const QString&) { help = true; })
+        .Add({"--version"}, QString(), "show the version and exit",
+             [&version](const QString&, const QString&) { version = true; });
+    return line;
+}
+
+QString Usage(const CommandLine& line) {
+    return QStringLiteral(
+               "Usage: tessaglyph-banner TEXT... [OPTION]...\n"
+               "Draws TEXT in big letters made of characters, as the Text page does: every\n"
+               "pixel of the drawn text becomes two characters, rows without ink are left out.\n"
+               "Each TEXT is a line, and so is each part of one between line breaks; a TEXT of\n"
+               "\"-\" reads lines from standard input (UTF-8, or Windows-1252 where it is no\n"
+               "UTF-8). The lines are stacked at the font's line spacing, the space between\n"
+               "them in blank rows. Tabs become blanks up to the next multiple of 8.\n"
+               "\n"
+               "Options:\n") +
+           line.OptionHelp() +
+           QStringLiteral(
+               "  --                      ends the options: a TEXT that starts with \"-\" "
+               "follows\n"
+               "\n"
+               "Control characters (U+0000 to U+001F, U+007F to U+009F) are refused in the\n"
+               "text, --char, --background-char and --font, but for the line breaks and tabs\n"
+               "of the text, as the Text page's boxes do not take them.\n"
+               "\n"
+               "A banner of more than %1 cells (the pixels of the drawn lines, two characters\n"
+               "each) is refused before it is drawn.\n"
+               "\n"
+               "Exit status:\n"
+               "  0  the banner was written\n"
+               "  1  it could not be drawn or written\n"
+               "  2  the command line is wrong; nothing was done\n")
+               .arg(MaxBannerCells);
+}
+
+// Text from standard input: UTF-8 where it is valid, else Windows-1252.
+QString DecodeInput(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = FromCp1252(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+// The lines of one TEXT: split at its line breaks, tabs expanded; any other
+// control character is refused.
+QStringList TextLines(const QString& name, const QString& text) {
+    QStringList lines = SplitBannerLines(text);
+    for (QString& line : lines) {
+        QString expanded;
+        for (const QChar ch : line) {
+            if (ch == QLatin1Char('\t'))
+                expanded += QString(TabWidth - expanded.size() % TabWidth, QLatin1Char(' '));
+            else
+                expanded += ch;
         }
-        if (optionsEnded) {
-            if (options.TextGiven)
-                throw AppError(
-                    QStringLiteral("only one text may be given; quote a text with blanks"));
-            options.Text = arg;
-            options.TextGiven = true;
-            continue;
-        }
-        const auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw AppError(QStringLiteral("%1 needs a value").arg(arg));
-            return arguments[++i];
-        };
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            help = true;
-        } else if (arg == QLatin1String("--font")) {
-            options.Family = value();
-            if (options.Family.trimmed().isEmpty())
-                throw AppError(QStringLiteral("--font needs a family name"));
-        } else if (arg == QLatin1String("--size")) {
-            const QString text = value();
-            const std::optional<int> size = ParseWholeNumber(text);
-            if (!size || *size < 1 || *size > 1000)
-                throw AppError(
-                    QStringLiteral("--size takes a whole number from 1 to 1000, not '%1'")
-                        .arg(text));
-            options.Size = *size;
-        } else if (arg == QLatin1String("--bold")) {
-            options.Bold = true;
-        } else if (arg == QLatin1String("--italic")) {
-            options.Italic = true;
-        } else if (arg == QLatin1String("--mode")) {
-            const QString mode = value();
-            const QStringList names = {QStringLiteral("one"), QStringLiteral("row"),
-                                       QStringLiteral("col"), QStringLiteral("random")};
-            const qsizetype index = names.indexOf(mode);
-            if (index < 0)
-                throw AppError(
-                    QStringLiteral("--mode takes one, row, col or random, not '%1'").arg(mode));
-            options.Mode = BannerModeAt(int(index));
-        } else if (arg == QLatin1String("--char")) {
-            options.Letter = OneCharacter(arg, value());
-        } else if (arg == QLatin1String("--background-char")) {
-            options.Background = OneCharacter(arg, value());
-        } else if (arg == QLatin1String("-f") || arg == QLatin1String("--format")) {
-            options.Format = value().toLower();
-            if (options.Format != QLatin1String("txt") && options.Format != QLatin1String("rtf"))
-                throw AppError(
-                    QStringLiteral("--format takes txt or rtf, not '%1'").arg(arguments[i]));
-        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-            options.Output = value();
-            if (options.Output.isEmpty())
-                throw AppError(QStringLiteral("-o needs a file name"));
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            throw AppError(QStringLiteral("unknown option %1 (see --help)").arg(arg));
-        } else if (!options.TextGiven) {
-            options.Text = arg;
-            options.TextGiven = true;
+        line = CheckedText(name, expanded);
+    }
+    return lines;
+}
+
+QStringList Lines(const Options& options) {
+    QStringList lines;
+    for (const QString& text : options.Texts) {
+        if (text == QLatin1String("-")) {
+            QString input = DecodeInput(ReadStandardInput(MaxInputBytes));
+            // The line break that ends a file ends its last line.
+            if (input.endsWith(QLatin1Char('\n')) || input.endsWith(QLatin1Char('\r')))
+                input.chop(input.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+            lines.append(TextLines(QStringLiteral("standard input"), input));
         } else {
-            throw AppError(QStringLiteral("only one text may be given; quote a text with blanks"));
+            lines.append(TextLines(QStringLiteral("TEXT"), text));
         }
     }
-    if (!help && !options.TextGiven)
-        throw AppError(QStringLiteral("no text given (see --help)"));
-    return options;
+    return lines;
 }
 
-QString OutputFormat(const Options& options) {
-    if (!options.Format.isEmpty())
+// The type: -f, else the extension of -o among the banner's types; null for
+// the bare rows.
+const OutputType* TypeOf(const Options& options) {
+    if (options.Format != nullptr || options.Output.isEmpty())
         return options.Format;
-    return QFileInfo(options.Output).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) ==
-                   0
-               ? QStringLiteral("rtf")
-               : QStringLiteral("txt");
+    const OutputType* type = OutputTypeForPath(options.Output);
+    if (type != nullptr && !BannerTypes.contains(QString::fromLatin1(type->Name)))
+        throw UsageError(
+            QStringLiteral("-o"),
+            QStringLiteral("a banner is written as %1, not as %2; give -f")
+                .arg(BannerTypes.join(QStringLiteral(", ")), QString::fromLatin1(type->Name)));
+    return type;
+}
+
+// The colour of row y of height rows.
+QColor RowColor(const Options& options, qsizetype y, qsizetype height) {
+    if (options.Gradient) {
+        const auto [first, last] = *options.Gradient;
+        const double t = height > 1 ? double(y) / double(height - 1) : 0.0;
+        const auto blend = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+        return QColor(blend(first.red(), last.red()), blend(first.green(), last.green()),
+                      blend(first.blue(), last.blue()));
+    }
+    return options.Color.value_or(QColor(Qt::black));
+}
+
+// The rows as a document of the output table: a cell is two characters of a
+// row, in the colour of its row.
+QByteArray ColouredDocument(const Options& options, const OutputType& type, const QStringList& rows,
+                            const QString& title) {
+    ArtText art;
+    qsizetype widest = 0;
+    for (const QString& row : rows)
+        widest = std::max(widest, row.size());
+    art.Width = int((widest + 1) / 2);
+    art.Height = int(rows.size());
+    art.Lines = rows;
+    const QFont font = BannerBoxFont();
+    if (type.Image) {
+        const double pitch = CellPitch(FontPoints(font));
+        const qint64 pixels =
+            qint64(std::ceil(pitch * art.Width)) * qint64(std::ceil(pitch * art.Height));
+        if (pixels > MaxImagePixels)
+            throw AppError(QStringLiteral("the image would be %1 x %2 cells, more than %3 "
+                                          "million pixels; give less text or a smaller --size")
+                               .arg(art.Width)
+                               .arg(art.Height)
+                               .arg(MaxImagePixels / 1000000));
+    }
+    art.Cells.resize(size_t(art.Width) * size_t(art.Height));
+    QImage work(std::max(1, art.Width), std::max(1, art.Height), QImage::Format_RGB888);
+    if (work.isNull())
+        throw AppError(QStringLiteral("out of memory"));
+    for (int y = 0; y < art.Height; ++y) {
+        const QString& row = rows[y];
+        const QColor colour = RowColor(options, y, rows.size());
+        uchar* pixel = work.scanLine(y);
+        for (int x = 0; x < art.Width; ++x, pixel += 3) {
+            pixel[0] = uchar(colour.red());
+            pixel[1] = uchar(colour.green());
+            pixel[2] = uchar(colour.blue());
+            ArtCell& cell = art.Cells[size_t(y) * art.Width + x];
+            const qsizetype at = 2 * qsizetype(x);
+            cell.Length = quint8(std::clamp<qsizetype>(row.size() - at, 0, 2));
+            if (cell.Length > 0)
+                cell.First = row[at];
+            if (cell.Length > 1)
+                cell.Second = row[at + 1];
+        }
+    }
+    ArtDocument document;
+    document.Work = art.Width > 0 && art.Height > 0 ? work : QImage();
+    document.Lines = rows;
+    document.Art = &art;
+    document.Font = font;
+    document.Title = title;
+    document.RichRows = rows;
+    document.RichFont = font;
+    return BuildOutput(type, document).Bytes;
+}
+
+QByteArray Document(const Options& options, const OutputType* type, const QStringList& rows,
+                    const QString& title) {
+    if (type == nullptr)
+        return LinesToBytes(rows);
+    const QString name = QString::fromLatin1(type->Name);
+    if (name == QLatin1String("rtf"))
+        return BuildRtf(rows, BannerBoxFont(), QColor(Qt::black));
+    if (name == QLatin1String("ansi") && !options.Color && !options.Gradient) {
+        // Without a colour the terminal's own colours stay.
+        return (rows.join(QLatin1Char('\n')) + (rows.isEmpty() ? QString() : QStringLiteral("\n")))
+            .toUtf8();
+    }
+    if (name == QLatin1String("txt")) {
+        ArtDocument document;
+        document.Lines = rows;
+        return BuildOutput(*type, document).Bytes;
+    }
+    return ColouredDocument(options, *type, rows, title);
 }
 
 } // namespace
 
 int RunBanner(const QStringList& arguments, FILE* out, FILE* err) {
     try {
-        bool help = false;
-        const Options options = Parse(arguments, help);
+        Options options;
+        bool help = false, version = false;
+        const CommandLine line = MakeOptionTable(options, help, version);
+        line.Parse(arguments);
         if (help) {
-            std::fputs(Usage, out);
-            return 0;
+            std::fputs(Usage(line).toUtf8().constData(), out);
+            return ExitDone;
         }
+        if (version) {
+            std::fputs(VersionText(Program).toUtf8().constData(), out);
+            return ExitDone;
+        }
+        if (options.Texts.isEmpty())
+            throw UsageError(QStringLiteral("no text given (see --help)"));
+        if (options.Texts.count(QStringLiteral("-")) > 1)
+            throw UsageError(QStringLiteral("-"),
+                             QStringLiteral("standard input can be read only once"));
+        const OutputType* type = TypeOf(options);
+        if (!options.ColorOption.isEmpty()) {
+            if (options.Color && options.Gradient)
+                throw UsageError(options.ColorOption,
+                                 QStringLiteral("cannot go with the other of --color and "
+                                                "--gradient"));
+            const QString name = type != nullptr ? QString::fromLatin1(type->Name) : QString();
+            if (name != QLatin1String("ansi") && name != QLatin1String("html") &&
+                name != QLatin1String("png"))
+                throw UsageError(options.ColorOption,
+                                 QStringLiteral("colours only -f ansi, html and png"));
+        }
+        const QStringList lines = Lines(options);
+
         BannerSession session;
-        session.Text = options.Text;
         if (!options.Family.isEmpty())
             session.Font.setFamily(options.Family);
         session.Font.setPointSize(options.Size);
@@ -170,23 +400,29 @@ int RunBanner(const QStringList& arguments, FILE* out, FILE* err) {
                 std::fprintf(err, "tessaglyph-banner: font family '%s' not found; using '%s'\n",
                              qPrintable(options.Family), qPrintable(used));
         }
-        session.Render();
+        // On a terminal the rows wrap at its width; in a pipe or a file they
+        // do not.
+        BannerLayoutOptions layout = options.Layout;
+        layout.Columns =
+            options.Columns.value_or(options.Output.isEmpty() ? TerminalColumns(out) : 0);
+        const QStringList rows = LayOutBanner(session, lines, layout);
 
-        const QByteArray bytes = OutputFormat(options) == QLatin1String("rtf")
-                                     ? BuildRtf(session.Rows, BannerBoxFont(), QColor(Qt::black))
-                                     : LinesToBytes(session.Rows);
-        if (options.Output.isEmpty()) {
-            if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) !=
-                    size_t(bytes.size()) ||
-                std::fflush(out) != 0)
-                throw AppError(QStringLiteral("cannot write to standard output"));
-        } else {
+        QString title = TitleOf(options.Output);
+        for (const QString& text : lines)
+            if (title.isEmpty())
+                title = text.trimmed();
+        const QByteArray bytes = Document(options, type, rows, title);
+        if (options.Output.isEmpty())
+            WriteAll(out, bytes);
+        else
             WriteFileAtomic(options.Output, bytes);
-        }
-        return 0;
+        return ExitDone;
+    } catch (const UsageError& error) {
+        std::fprintf(err, "tessaglyph-banner: %s\n", error.what());
+        return ExitUsage;
     } catch (const std::exception& error) {
         std::fprintf(err, "tessaglyph-banner: %s\n", error.what());
-        return 1;
+        return ExitFailed;
     }
 }
 

@@ -1,364 +1,287 @@
 #include "cli/Convert.h"
 
+#include "cli/CommandLine.h"
+#include "cli/ConvertBatch.h"
 #include "common/AppError.h"
 #include "common/Codepage.h"
-#include "common/SafeFile.h"
 #include "convert/ArtSession.h"
-#include "convert/Picture.h"
-#include "output/ImageWriter.h"
 #include "output/OutputTypes.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QRegularExpression>
-#include <algorithm>
-#include <cmath>
-#include <functional>
+#include <QThread>
 #include <memory>
-#include <optional>
-#include <vector>
+
+namespace tg::cli {
 
 namespace {
+
+const QString Program = QStringLiteral("tessaglyph-convert");
 
 // The font sizes the font dialog offers.
 constexpr int MinFontSize = 1;
 constexpr int MaxFontSize = 512;
-// The largest image drawn with every cell, in pixels (1 GiB at 32 bits).
-constexpr qint64 MaxImagePixels = qint64(1) << 28;
+// The most pictures converted at once.
+constexpr int MaxJobs = 256;
 
-// The help text; the output types come from their table.
-QString Usage() {
-    QStringList drawn;
-    for (const tg::OutputType& type : tg::OutputTypes())
-        if (type.Image)
-            drawn << QString::fromLatin1(type.Name);
-    return QStringLiteral(
-               "Usage: tessaglyph-convert PICTURE [--width N] "
-               "[--symbols TEXT | --symbol C | --custom TEXT | --sentence TEXT]\n"
-               "       [--brightness N] [--contrast N] [--saturation N] [--flip h|v] "
-               "[--rotate DEG]...\n"
-               "       [--font FAMILY] [--font-size POINTS] [-f FORMAT] [--background #RRGGBB]\n"
-               "       [--title TEXT] [-o FILE]\n"
-               "Writes the picture as ascii graphics: one line per row of the working image,\n"
-               "two characters a pixel, in Windows-1252 with CR LF line ends.\n"
-               "  --width N        symbols per line, %1 to %2 (default: the picture's width, "
-               "clamped)\n"
-               "  --symbols TEXT   the symbols to pick from by brightness, darkest first\n"
-               "                   (default: \"#MHOKLwaso*,. \")\n"
-               "  --symbol C       one symbol for every pixel but the brightest\n"
-               "  --custom TEXT    custom symbols, picked by brightness\n"
-               "  --sentence TEXT  the text spelled out pixel by pixel\n"
-               "  --brightness N   brightness, -100 to 512 (default 0)\n"
-               "  --contrast N     contrast, -100 to 100 (default 0)\n"
-               "  --saturation N   saturation, -100 to 100 (default 0)\n"
-               "  --flip h|v       mirror left to right (h) or top to bottom (v)\n"
-               "  --rotate DEG     turn by whole degrees, positive clockwise; 90, 180 and 270\n"
-               "                   turn exactly, other angles enlarge the picture with white "
-               "corners\n"
-               "  --font FAMILY    the rendering font, any installed family (default: \"%5\");\n"
-               "                   a missing one falls back to the system's choice\n"
-               "  --font-size POINTS  its size, %6 to %7 points (default %8): the cell pitch\n"
-               "                   of images (1.6 pixels a point) and the size in html and rtf\n"
-               "  -o FILE          write to FILE instead of standard output\n"
-               "  -f, --format F   %3\n"
-               "                   (default: by the extension of -o; bare rows without one)\n"
-               "                   html, txt and rtf are what the window saves; %4 hold\n"
-               "                   every cell of the picture; ansi is the rows in their colours\n"
-               "                   for a terminal (24-bit colour, UTF-8, LF line ends)\n"
-               "  --background #RRGGBB  background colour of html and images (default: "
-               "#FFFFFF),\n"
-               "                   and of ansi (default: the terminal's own)\n"
-               "  --title TEXT     the title of an html page (default: the name of -o before "
-               "its\n"
-               "                   first \".\")\n"
-               "  --help           show this help\n"
-               "The options act as the window's controls, in the order given: --width as the "
-               "size\n"
-               "slider, flips and turns as their buttons (a turn after --width enlarges the "
-               "lines\n"
-               "as in the window), and the last value of each adjustment applies to the "
-               "picture.\n")
-        .arg(tg::MinArtWidth)
-        .arg(tg::MaxArtWidth)
-        .arg(tg::OutputTypeNames(QStringLiteral(", ")))
-        .arg(drawn.join(QStringLiteral(", ")))
-        .arg(QString::fromLatin1(tg::DefaultFontFamily))
-        .arg(MinFontSize)
-        .arg(MaxFontSize)
-        .arg(tg::DefaultFontSize);
-}
-
-// One operation of the Image page, applied in command-line order.
-using SessionStep = std::function<void(tg::ArtSession&)>;
-
-struct Options {
-    QString Picture;
-    std::vector<SessionStep> Steps;
-    bool Turns = false; // a turn may bring the picture's height across
-    int Width = 0;      // the last --width; 0 for none
-    QString Output;
-    const tg::OutputType* Format = nullptr; // null: by the extension of Output
-    QColor Background = QColor(255, 255, 255);
-    bool BackgroundGiven = false;
-    std::optional<QString> Title;
-    QFont Font = tg::DefaultRenderingFont();
-    bool FamilyGiven = false;
-};
-
-int ParseWidth(const QString& text) {
-    bool ok = false;
-    const int width = text.toInt(&ok);
-    if (!ok || width < tg::MinArtWidth || width > tg::MaxArtWidth)
-        throw tg::AppError(QStringLiteral("--width takes a whole number from %1 to %2, not '%3'")
-                               .arg(tg::MinArtWidth)
-                               .arg(tg::MaxArtWidth)
-                               .arg(text));
-    return width;
-}
-
-const tg::OutputType* ParseOutputType(const QString& text) {
-    const tg::OutputType* type = tg::OutputTypeNamed(text);
-    if (type == nullptr)
-        throw tg::AppError(QStringLiteral("--format takes one of %1, not '%2'")
-                               .arg(tg::OutputTypeNames(QStringLiteral(", ")), text));
-    return type;
-}
-
-QColor ParseBackground(const QString& text) {
-    // \z, not $: a line break after the colour is no colour.
-    static const QRegularExpression pattern(QStringLiteral("\\A#[0-9A-Fa-f]{6}\\z"));
-    if (!pattern.match(text).hasMatch())
-        throw tg::AppError(
-            QStringLiteral("--background takes a colour as #RRGGBB, not '%1'").arg(text));
-    return QColor(text);
-}
-
-int ParseRanged(const QString& option, const QString& text, int min, int max) {
-    const std::optional<int> value = tg::ParseWholeNumber(text);
-    if (!value || *value < min || *value > max)
-        throw tg::AppError(QStringLiteral("%1 takes a whole number from %2 to %3, not '%4'")
-                               .arg(option)
-                               .arg(min)
-                               .arg(max)
-                               .arg(text));
-    return *value;
-}
-
-Options Parse(const QStringList& arguments, bool& help) {
-    Options options;
-    bool symbolsGiven = false;
-    tg::Adjustment adjust;
-    const auto adjustment = [&](auto change) {
-        change(adjust);
+// The table of options; each fills options in the order given.
+CommandLine MakeOptionTable(ConvertOptions& options, bool& help, bool& version) {
+    CommandLine line(Program);
+    auto symbolsGiven = std::make_shared<bool>(false);
+    auto adjust = std::make_shared<Adjustment>();
+    const auto adjustment = [&options, adjust](auto change) {
+        change(*adjust);
         options.Steps.push_back(
-            [values = adjust](tg::ArtSession& session) { session.SetAdjustment(values); });
+            [values = *adjust](ArtSession& session) { session.SetAdjustment(values); });
     };
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        const auto value = [&]() -> QString {
-            if (i + 1 >= arguments.size())
-                throw tg::AppError(QStringLiteral("%1 needs a value").arg(arg));
-            return arguments[++i];
-        };
-        const auto symbols = [&](tg::SymbolChoice choice) {
-            if (symbolsGiven)
-                throw tg::AppError(QStringLiteral("only one of --symbols, --symbol, --custom and "
+    const auto symbols = [&options, symbolsGiven](const QString& name, SymbolChoice choice) {
+        if (*symbolsGiven)
+            throw UsageError(name, QStringLiteral("only one of --symbols, --symbol, --custom and "
                                                   "--sentence may be given"));
-            symbolsGiven = true;
-            options.Steps.push_back(
-                [choice](tg::ArtSession& session) { session.SetSymbols(choice); });
-        };
-        // The texts as the window's edits would hold them.
-        const auto text = [&]() { return tg::Cp1252Sanitize(value()); };
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            help = true;
-        } else if (arg == QLatin1String("--width")) {
-            const int width = ParseWidth(value());
-            options.Width = width;
-            options.Steps.push_back([width](tg::ArtSession& session) { session.SetWidth(width); });
-        } else if (arg == QLatin1String("--symbols")) {
-            tg::SymbolChoice choice;
-            choice.PresetText = text();
-            symbols(choice);
-        } else if (arg == QLatin1String("--symbol")) {
-            const QString symbol = text();
-            if (symbol.size() > 1)
-                throw tg::AppError(
-                    QStringLiteral("--symbol takes one character, not '%1'").arg(symbol));
-            tg::SymbolChoice choice;
-            choice.Random = false;
-            choice.SingleSymbol = symbol;
-            symbols(choice);
-        } else if (arg == QLatin1String("--custom") || arg == QLatin1String("--sentence")) {
-            tg::SymbolChoice choice;
-            choice.Custom = true;
-            choice.Sentence = arg == QLatin1String("--sentence");
-            choice.CustomText = text();
-            symbols(choice);
-        } else if (arg == QLatin1String("--brightness")) {
-            const int v = ParseRanged(arg, value(), tg::MinBrightness, tg::MaxBrightness);
-            adjustment([v](tg::Adjustment& a) { a.Brightness = v; });
-        } else if (arg == QLatin1String("--contrast")) {
-            const int v = ParseRanged(arg, value(), tg::MinContrast, tg::MaxContrast);
-            adjustment([v](tg::Adjustment& a) { a.Contrast = v; });
-        } else if (arg == QLatin1String("--saturation")) {
-            const int v = ParseRanged(arg, value(), tg::MinSaturation, tg::MaxSaturation);
-            adjustment([v](tg::Adjustment& a) { a.Saturation = v; });
-        } else if (arg == QLatin1String("--flip")) {
-            const QString direction = value();
-            if (direction != QLatin1String("h") && direction != QLatin1String("v"))
-                throw tg::AppError(QStringLiteral("--flip takes h or v, not '%1'").arg(direction));
-            const tg::FlipDirection flip = direction == QLatin1String("h")
-                                               ? tg::FlipDirection::Horizontal
-                                               : tg::FlipDirection::Vertical;
-            options.Steps.push_back([flip](tg::ArtSession& session) { session.Flip(flip); });
-        } else if (arg == QLatin1String("--rotate")) {
-            const QString degrees = value();
-            const std::optional<int> angle = tg::ParseWholeNumber(degrees);
-            if (!angle)
-                throw tg::AppError(
-                    QStringLiteral("--rotate takes a whole number of degrees, not '%1'")
-                        .arg(degrees));
-            // Turns are typed clockwise, as the window's free turn takes them.
-            const double turn = -double(*angle);
-            options.Turns = true;
-            options.Steps.push_back([turn](tg::ArtSession& session) { session.Turn(turn); });
-        } else if (arg == QLatin1String("--font")) {
-            const QString family = value();
-            if (family.trimmed().isEmpty())
-                throw tg::AppError(QStringLiteral("--font needs a family name"));
-            options.Font.setFamilies({family});
-            options.FamilyGiven = true;
-        } else if (arg == QLatin1String("--font-size")) {
-            options.Font.setPointSize(ParseRanged(arg, value(), MinFontSize, MaxFontSize));
-        } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-            options.Output = value();
-        } else if (arg == QLatin1String("-f") || arg == QLatin1String("--format")) {
-            options.Format = ParseOutputType(value());
-        } else if (arg == QLatin1String("--background")) {
-            options.Background = ParseBackground(value());
-            options.BackgroundGiven = true;
-        } else if (arg == QLatin1String("--title")) {
-            options.Title = value();
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            throw tg::AppError(QStringLiteral("unknown option %1 (see --help)").arg(arg));
-        } else if (options.Picture.isEmpty()) {
-            options.Picture = arg;
-        } else {
-            throw tg::AppError(QStringLiteral("only one picture may be given"));
-        }
-    }
-    if (!help && options.Picture.isEmpty())
-        throw tg::AppError(QStringLiteral("no picture given (see --help)"));
-    return options;
-}
-
-// The output type: -f, else the extension of -o; null for the bare rows. An
-// extension that no type lists but an image encoder knows gives an image in
-// that encoding, as the window's Save does.
-const tg::OutputType* OutputTypeOf(const Options& options, QByteArray& encoder) {
-    if (options.Format != nullptr || options.Output.isEmpty())
-        return options.Format;
-    if (const tg::OutputType* type = tg::OutputTypeForPath(options.Output))
-        return type;
-    encoder = tg::ImageFormatFor(options.Output);
-    return encoder.isEmpty() ? nullptr : tg::OutputTypeNamed(QStringLiteral("png"));
-}
-
-// The document the options ask for: the window's own for the chosen type, or
-// the bare rows.
-QByteArray OutputBytes(const Options& options, const QImage& work, const tg::ArtText& art) {
-    tg::ArtDocument document;
-    const tg::OutputType* type = OutputTypeOf(options, document.Encoder);
-    if (type == nullptr)
-        return tg::LinesToBytes(art.Lines);
-    document.Work = work;
-    document.Lines = art.Lines;
-    document.Art = &art;
-    document.Back = options.Background;
-    document.BackGiven = options.BackgroundGiven;
-    document.Title = options.Title ? *options.Title : tg::TitleOf(options.Output);
-    // The rendering font, as the window gives it to the picture and to its
-    // rich text rows (in the start-up colour).
-    document.Font = options.Font;
-    document.RichRows = art.Lines;
-    document.RichFont = options.Font;
-    if (type->Image) {
-        const double pitch = tg::CellPitch(tg::FontPoints(options.Font));
-        const qint64 width = qint64(std::ceil(pitch * work.width()));
-        const qint64 height = qint64(std::ceil(pitch * work.height()));
-        if (width * height > MaxImagePixels)
-            throw tg::AppError(QStringLiteral("the image would be %1 x %2 pixels, more than %3 "
-                                              "million; give a smaller --width or --font-size")
-                                   .arg(width)
-                                   .arg(height)
-                                   .arg(MaxImagePixels / 1000000));
-    }
-    return tg::BuildOutput(*type, document).Bytes;
-}
-
-// Runs the parsed options; the application object exists.
-void Convert(const Options& options, FILE* out) {
-    if (!QFileInfo::exists(options.Picture))
-        throw tg::AppError(QStringLiteral("Cannot open file %1").arg(options.Picture));
-    // Without a turn the working image is as wide as the last width asked
-    // for (or at most the widest width), so a JPEG may be decoded at a
-    // reduced scale; a turn may bring the picture's height across, and then
-    // it is read in full.
-    tg::PictureRequest request;
-    request.TargetWidth = options.Turns ? 0 : options.Width > 0 ? options.Width : tg::MaxArtWidth;
-    // A picture whose working image would be too large is refused before it
-    // is decoded; later steps are refused by the session.
-    request.Refusal = [&](QSize picture) {
-        return tg::ArtSession::TakeRefusal(picture, options.Width);
+        *symbolsGiven = true;
+        options.Steps.push_back([choice](ArtSession& session) { session.SetSymbols(choice); });
     };
-    tg::PictureLoad load = tg::LoadPicture(options.Picture, request);
-    if (!load.Ok())
-        throw tg::AppError(load.Error);
-    // The working size follows the picture's full size, as in the window,
-    // even where the reader decoded at a reduced scale.
-    tg::ArtSession session;
-    // Taken at the width asked for: a width step resets the working size from
-    // the picture, so the rows are those of the window, whose slider first
-    // goes to the picture's width; only a too large working image on the way
-    // is not asked for.
-    session.TakePicture(std::move(load.Image), load.FullSize, options.Width);
-    for (const SessionStep& step : options.Steps)
-        step(session);
-    if (session.WorkImage().isNull())
-        throw tg::AppError(QStringLiteral("out of memory"));
-    const tg::ArtText art = session.Render();
-    const QByteArray bytes = OutputBytes(options, session.WorkImage(), art);
-    if (options.Output.isEmpty()) {
-        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) != size_t(bytes.size()) ||
-            std::fflush(out) != 0)
-            throw tg::AppError(QStringLiteral("cannot write to standard output"));
-    } else {
-        tg::WriteFileAtomic(options.Output, bytes);
-    }
+    // The texts as the window's edits would hold them; control characters,
+    // which the edits do not take, are refused.
+    const auto text = [](const QString& name, const QString& value) {
+        return Cp1252Sanitize(CheckedText(name, value));
+    };
+    const auto output = [](const QString& name, const QString& value) {
+        if (value.isEmpty())
+            throw UsageError(name, QStringLiteral("needs a file name"));
+        return value;
+    };
+
+    line.Positional = [&options](const QString& picture) { options.Pictures.append(picture); };
+    line.Add({"--width"}, "N",
+             QStringLiteral("symbols per line, %1 to %2 (default: the picture's width,\n"
+                            "clamped)")
+                 .arg(MinArtWidth)
+                 .arg(MaxArtWidth),
+             [&options](const QString& name, const QString& value) {
+                 const int width = ParseRanged(name, value, MinArtWidth, MaxArtWidth);
+                 options.Width = width;
+                 options.Steps.push_back([width](ArtSession& session) { session.SetWidth(width); });
+             })
+        .Add({"--symbols"}, "TEXT",
+             "the symbols to pick from by brightness, darkest first\n"
+             "(default: \"#MHOKLwaso*,. \")",
+             [=](const QString& name, const QString& value) {
+                 SymbolChoice choice;
+                 choice.PresetText = text(name, value);
+                 symbols(name, choice);
+             })
+        .Add({"--symbol"}, "C", "one symbol for every pixel but the brightest",
+             [=](const QString& name, const QString& value) {
+                 const QString symbol = text(name, value);
+                 if (symbol.size() > 1)
+                     throw UsageError(name,
+                                      QStringLiteral("takes one character, not '%1'").arg(symbol));
+                 SymbolChoice choice;
+                 choice.Random = false;
+                 choice.SingleSymbol = symbol;
+                 symbols(name, choice);
+             })
+        .Add({"--custom"}, "TEXT", "custom symbols, picked by brightness",
+             [=](const QString& name, const QString& value) {
+                 SymbolChoice choice;
+                 choice.Custom = true;
+                 choice.CustomText = text(name, value);
+                 symbols(name, choice);
+             })
+        .Add({"--sentence"}, "TEXT", "the text spelled out pixel by pixel",
+             [=](const QString& name, const QString& value) {
+                 SymbolChoice choice;
+                 choice.Custom = true;
+                 choice.Sentence = true;
+                 choice.CustomText = text(name, value);
+                 symbols(name, choice);
+             })
+        .Add({"--brightness"}, "N",
+             QStringLiteral("brightness, %1 to %2 (default 0)")
+                 .arg(MinBrightness)
+                 .arg(MaxBrightness),
+             [=](const QString& name, const QString& value) {
+                 const int v = ParseRanged(name, value, MinBrightness, MaxBrightness);
+                 adjustment([v](Adjustment& a) { a.Brightness = v; });
+             })
+        .Add({"--contrast"}, "N",
+             QStringLiteral("contrast, %1 to %2 (default 0)").arg(MinContrast).arg(MaxContrast),
+             [=](const QString& name, const QString& value) {
+                 const int v = ParseRanged(name, value, MinContrast, MaxContrast);
+                 adjustment([v](Adjustment& a) { a.Contrast = v; });
+             })
+        .Add({"--saturation"}, "N",
+             QStringLiteral("saturation, %1 to %2 (default 0)")
+                 .arg(MinSaturation)
+                 .arg(MaxSaturation),
+             [=](const QString& name, const QString& value) {
+                 const int v = ParseRanged(name, value, MinSaturation, MaxSaturation);
+                 adjustment([v](Adjustment& a) { a.Saturation = v; });
+             })
+        .Add({"--flip"}, "h|v", "mirror left to right (h) or top to bottom (v)",
+             [&options](const QString& name, const QString& value) {
+                 if (value != QLatin1String("h") && value != QLatin1String("v"))
+                     throw UsageError(name, QStringLiteral("takes h or v, not '%1'").arg(value));
+                 const FlipDirection flip = value == QLatin1String("h") ? FlipDirection::Horizontal
+                                                                        : FlipDirection::Vertical;
+                 options.Steps.push_back([flip](ArtSession& session) { session.Flip(flip); });
+             })
+        .Add({"--rotate"}, "DEG",
+             "turn by whole degrees, positive clockwise; 90, 180 and\n"
+             "270 turn exactly, other angles enlarge the picture with\n"
+             "white corners",
+             [&options](const QString& name, const QString& value) {
+                 const std::optional<int> angle = ParseWholeNumber(value);
+                 if (!angle)
+                     throw UsageError(
+                         name,
+                         QStringLiteral("takes a whole number of degrees, not '%1'").arg(value));
+                 // Turns are typed clockwise, as the window's free turn takes them.
+                 const double turn = -double(*angle);
+                 options.Turns = true;
+                 options.Steps.push_back([turn](ArtSession& session) { session.Turn(turn); });
+             })
+        .Add({"--font"}, "FAMILY",
+             QStringLiteral("the rendering font, any installed family (default:\n"
+                            "\"%1\"); a missing one falls back to the system's\n"
+                            "choice")
+                 .arg(QString::fromLatin1(DefaultFontFamily)),
+             [&options](const QString& name, const QString& value) {
+                 const QString family = CheckedText(name, value);
+                 if (family.trimmed().isEmpty())
+                     throw UsageError(name, QStringLiteral("needs a family name"));
+                 options.Font.setFamilies({family});
+                 options.FamilyGiven = true;
+             })
+        .Add({"--font-size"}, "POINTS",
+             QStringLiteral("its size, %1 to %2 points (default %3): the cell pitch of\n"
+                            "images (1.6 pixels a point) and the size in html and rtf")
+                 .arg(MinFontSize)
+                 .arg(MaxFontSize)
+                 .arg(DefaultFontSize),
+             [&options](const QString& name, const QString& value) {
+                 options.Font.setPointSize(ParseRanged(name, value, MinFontSize, MaxFontSize));
+             })
+        .Add({"-f", "--format"}, OutputTypeNames(QStringLiteral("|")),
+             "the type written (default: by the extension of -o; bare rows\n"
+             "without one); html, txt and rtf are what the window saves,\n"
+             "the image types hold every cell of the picture, ansi is the\n"
+             "rows in their colours for a terminal (24-bit colour, UTF-8,\n"
+             "LF line ends)",
+             [&options](const QString& name, const QString& value) {
+                 options.Format = OutputTypeNamed(value);
+                 if (options.Format == nullptr)
+                     throw UsageError(name, QStringLiteral("takes one of %1, not '%2'")
+                                                .arg(OutputTypeNames(QStringLiteral(", ")), value));
+             })
+        .Add({"-o", "--output"}, "FILE",
+             "write to FILE instead of standard output; with several\n"
+             "pictures FILE holds {name}, the picture's name without its\n"
+             "extension (-o 'out/{name}.html')",
+             [&options, output](const QString& name, const QString& value) {
+                 options.Output = output(name, value);
+             })
+        .Add({"--output-dir"}, "DIR",
+             "write each picture into DIR under its own name with the\n"
+             "extension of the type of -f (made when missing)",
+             [&options, output](const QString& name, const QString& value) {
+                 options.OutputDir = output(name, value);
+             })
+        .Add({"-j", "--jobs"}, "N",
+             QStringLiteral("convert N pictures at once, 1 to %1 (default: the number\n"
+                            "of cores)")
+                 .arg(MaxJobs),
+             [&options](const QString& name, const QString& value) {
+                 options.Jobs = ParseRanged(name, value, 1, MaxJobs);
+             })
+        .Add({"--background"}, "#RRGGBB",
+             "background colour of html and images (default: #FFFFFF),\n"
+             "and of ansi (default: the terminal's own)",
+             [&options](const QString& name, const QString& value) {
+                 options.Background = ParseHexColor(name, value);
+                 options.BackgroundGiven = true;
+             })
+        .Add({"--title"}, "TEXT",
+             "the title of an html page (default: the name of the file\n"
+             "written before its first \".\")",
+             [&options](const QString& name, const QString& value) {
+                 options.Title = CheckedText(name, value);
+             })
+        .Add({"-h", "--help"}, QString(), "show this help and exit",
+             [&help](const QString&, const QString&) { help = true; })
+        .Add({"--version"}, QString(), "show the version and exit",
+             [&version](const QString&, const QString&) { version = true; });
+    return line;
+}
+
+QString Usage(const CommandLine& line) {
+    return QStringLiteral(
+               "Usage: tessaglyph-convert PICTURE... [OPTION]...\n"
+               "Writes each picture as ascii graphics: one line per row of the working image,\n"
+               "two characters a pixel. Without -f and -o the bare rows go to standard output\n"
+               "in Windows-1252 with CR LF line ends. A PICTURE of \"-\" is read from standard\n"
+               "input; its format is told from its content.\n"
+               "\n"
+               "Options:\n") +
+           line.OptionHelp() +
+           QStringLiteral(
+               "\n"
+               "The options act as the window's controls, in the order given: --width as the\n"
+               "size slider, flips and turns as their buttons (a turn after --width enlarges\n"
+               "the lines as in the window), and the last value of each adjustment applies to\n"
+               "the picture. The same options apply to every picture.\n"
+               "\n"
+               "Several pictures are converted at once on every core (-j). Each result is\n"
+               "written whole or not at all, with -o and {name} or into --output-dir; without\n"
+               "either they go to standard output one after another, separated by a blank\n"
+               "line. A picture that cannot be converted (missing, a directory, a FIFO,\n"
+               "unreadable, empty, no picture) gives one line on standard error naming it, and\n"
+               "the others are converted. On a terminal a progress line on standard error\n"
+               "counts the pictures.\n"
+               "\n"
+               "Text values (--symbols, --symbol, --custom, --sentence, --title, --font) that\n"
+               "hold a control character (U+0000 to U+001F, U+007F to U+009F: line feeds,\n"
+               "tabs, escapes) are refused, as the window's boxes do not take them.\n"
+               "\n"
+               "Exit status:\n"
+               "  0  every picture was written\n"
+               "  1  a picture or a file failed\n"
+               "  2  the command line is wrong; nothing was done\n");
 }
 
 } // namespace
 
+} // namespace tg::cli
+
 int RunConvert(int argc, char** argv, FILE* out, FILE* err) {
+    using namespace tg::cli;
     try {
         QStringList arguments;
         for (int i = 1; i < argc; ++i)
             arguments.append(QString::fromLocal8Bit(argv[i]));
-        bool help = false;
-        const Options options = Parse(arguments, help);
+        tg::cli::ConvertOptions options;
+        bool help = false, version = false;
+        const CommandLine line = MakeOptionTable(options, help, version);
+        line.Parse(arguments);
         if (help) {
-            std::fputs(Usage().toUtf8().constData(), out);
-            return 0;
+            std::fputs(Usage(line).toUtf8().constData(), out);
+            return ExitDone;
         }
+        if (version) {
+            std::fputs(VersionText(Program).toUtf8().constData(), out);
+            return ExitDone;
+        }
+        if (options.Pictures.isEmpty())
+            throw UsageError(QStringLiteral("no picture given (see --help)"));
+        const ConvertPlan plan = PlanConversion(options);
         // Images are drawn with the rendering font, which needs a GUI
         // application; the offscreen platform gives one without any display.
         // Everything else needs none.
-        QByteArray encoder;
-        const tg::OutputType* type = OutputTypeOf(options, encoder);
         std::unique_ptr<QCoreApplication> application;
-        if (type != nullptr && type->Image) {
+        if (plan.Type != nullptr && plan.Type->Image) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             application = std::make_unique<QGuiApplication>(argc, argv);
         } else {
@@ -366,17 +289,19 @@ int RunConvert(int argc, char** argv, FILE* out, FILE* err) {
         }
         // Only images draw with the font; a family the system lacks is named
         // with the one drawn instead.
-        if (options.FamilyGiven && type != nullptr && type->Image) {
+        if (options.FamilyGiven && plan.Type != nullptr && plan.Type->Image) {
             const QString family = options.Font.families().value(0);
             const QString used = QFontInfo(tg::RenderingPixelFont(options.Font)).family();
             if (used.compare(family, Qt::CaseInsensitive) != 0)
                 std::fprintf(err, "tessaglyph-convert: font family '%s' not found; using '%s'\n",
                              qPrintable(family), qPrintable(used));
         }
-        Convert(options, out);
-        return 0;
+        return RunConversion(options, plan, out, err);
+    } catch (const UsageError& error) {
+        std::fprintf(err, "tessaglyph-convert: %s\n", error.what());
+        return ExitUsage;
     } catch (const std::exception& error) {
         std::fprintf(err, "tessaglyph-convert: %s\n", error.what());
-        return 1;
+        return ExitFailed;
     }
 }

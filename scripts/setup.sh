@@ -9,6 +9,7 @@ packages=(
   libgif-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth x11-utils xdotool
+  help2man man-db bsdutils
   jp2a unrtf chromium poppler-utils
   "$@"
 )

@@ -485,17 +485,17 @@ TEST_F(AdjustTest, ConverterRefusesValuesOutsideTheSliders) {
         QStringList Arguments;
         const char* Message;
     } cases[] = {
-        {{"--brightness", "513"}, "--brightness takes a whole number from -100 to 512, not '513'"},
-        {{"--brightness", "-101"}, "--brightness takes a whole number from -100 to 512"},
-        {{"--contrast", "101"}, "--contrast takes a whole number from -100 to 100"},
-        {{"--saturation", "abc"}, "--saturation takes a whole number from -100 to 100, not 'abc'"},
-        {{"--flip", "x"}, "--flip takes h or v, not 'x'"},
-        {{"--rotate", "4.5"}, "--rotate takes a whole number of degrees, not '4.5'"},
-        {{"--rotate"}, "--rotate needs a value"},
+        {{"--brightness", "513"}, "--brightness: takes a whole number from -100 to 512, not '513'"},
+        {{"--brightness", "-101"}, "--brightness: takes a whole number from -100 to 512"},
+        {{"--contrast", "101"}, "--contrast: takes a whole number from -100 to 100"},
+        {{"--saturation", "abc"}, "--saturation: takes a whole number from -100 to 100, not 'abc'"},
+        {{"--flip", "x"}, "--flip: takes h or v, not 'x'"},
+        {{"--rotate", "4.5"}, "--rotate: takes a whole number of degrees, not '4.5'"},
+        {{"--rotate"}, "--rotate: needs a value"},
     };
     for (const auto& c : cases) {
         const ConverterRun run = RunConverter(QStringList{PatternPath} + c.Arguments);
-        EXPECT_EQ(run.Status, 1) << c.Message;
+        EXPECT_EQ(run.Status, 2) << c.Message;
         EXPECT_TRUE(run.Err.contains(c.Message)) << run.Err.toStdString();
         EXPECT_TRUE(run.Out.isEmpty());
     }

@@ -167,7 +167,9 @@ TEST_F(BoundedWorkTest, ATurnBeyondTheLargestPictureIsRefused) {
 
     const ConverterRun run = RunConverter({path, QStringLiteral("--rotate"), QStringLiteral("45")});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, (QStringLiteral("tessaglyph-convert: ") + refusal + u'\n').toUtf8());
+    EXPECT_EQ(run.Err, (QStringLiteral("tessaglyph-convert: ") + path + QStringLiteral(": ") +
+                        refusal + u'\n')
+                           .toUtf8());
 }
 
 TEST_F(BoundedWorkTest, TheConverterRefusesHostilePicturesWithOneLine) {
@@ -179,7 +181,8 @@ TEST_F(BoundedWorkTest, TheConverterRefusesHostilePicturesWithOneLine) {
         const ConverterRun run =
             RunConverter(QStringList{picture, QStringLiteral("-o"), output} + h.Arguments);
         EXPECT_EQ(run.Status, 1);
-        EXPECT_EQ(run.Err, QByteArray("tessaglyph-convert: The working image of ") + h.Size +
+        EXPECT_EQ(run.Err, "tessaglyph-convert: " + picture.toUtf8() + ": The working image of " +
+                               h.Size +
                                " cells would be too large: at most 3000 rows or columns and "
                                "1000000 cells\n");
         EXPECT_FALSE(QFile::exists(output));

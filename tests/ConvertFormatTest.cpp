@@ -122,7 +122,7 @@ TEST_F(ConvertFormatTest, AnsiIsTheRowsInTheirColoursForATerminal) {
     EXPECT_EQ(ReadBytes(out), tg::BuildAnsi(work, art, QColor(0, 0, 255)));
 
     const ConverterRun help = RunConverter({QStringLiteral("--help")});
-    EXPECT_TRUE(help.Out.contains("html, txt, rtf, bmp, jpg, gif, png, ansi"));
+    EXPECT_TRUE(help.Out.contains("-f, --format html|txt|rtf|bmp|jpg|gif|png|ansi"));
 }
 
 TEST_F(ConvertFormatTest, BadValuesAreRefusedAndWriteNothing) {
@@ -136,7 +136,7 @@ TEST_F(ConvertFormatTest, BadValuesAreRefusedAndWriteNothing) {
         SCOPED_TRACE(bad.join(' ').toStdString());
         const ConverterRun result =
             RunConverter(QStringList{Picture, QStringLiteral("-o"), output} + bad);
-        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Status, 2);
         EXPECT_TRUE(result.Err.startsWith("tessaglyph-convert: ")) << result.Err.data();
         EXPECT_FALSE(QFile::exists(output));
     }
@@ -153,7 +153,8 @@ TEST_F(ConvertFormatTest, AnOutputLinkThatLoopsIsRefusedAndStaysALink) {
         SCOPED_TRACE(output.toStdString());
         const ConverterRun run = RunConverter({Picture, QStringLiteral("-o"), output});
         EXPECT_EQ(run.Status, 1);
-        EXPECT_EQ(run.Err, "tessaglyph-convert: Cannot create file " + output.toUtf8() + "\n");
+        EXPECT_EQ(run.Err, "tessaglyph-convert: " + Picture.toUtf8() + ": Cannot create file " +
+                               output.toUtf8() + "\n");
         EXPECT_TRUE(QFileInfo(output).isSymLink());
     }
     // A link to a file that does not exist yet is followed, as before.

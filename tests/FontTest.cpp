@@ -366,7 +366,7 @@ TEST_F(FontTest, TheConverterFallsBackForAMissingFamilyAndRefusesHugeImages) {
           QStringList{QStringLiteral("--font-size")}}) {
         SCOPED_TRACE(bad.join(' ').toStdString());
         run = RunConverter(QStringList{picture} + bad);
-        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Status, 2);
         EXPECT_TRUE(run.Err.startsWith("tessaglyph-convert: --font")) << run.Err.data();
     }
 

@@ -275,20 +275,59 @@ TEST_F(TextPage, SaveWritesTheBoxAsRichText) {
     EXPECT_EQ(ReadFile(Path(QStringLiteral("command.rtf"))), withoutHand);
 
     // The next render discards the typed line; the dialog then offers the
-    // last path, and a ".txt" name still gets rich text.
+    // last path.
     Type(*Form, QStringLiteral("Hi!"));
     EXPECT_FALSE(BoxRows(*Form).contains(QStringLiteral("by hand")));
     Dialogs->Then([&](QDialog& dialog) {
         auto& files = dynamic_cast<QFileDialog&>(dialog);
         offered = Offered(files);
-        return Accept(files, saves + QStringLiteral("/banner.txt"));
+        return Accept(files, saves + QStringLiteral("/again.rtf"));
     });
     Form->ButtonSaveText->click();
     EXPECT_EQ(offered, path);
-    EXPECT_TRUE(ReadFile(saves + QStringLiteral("/banner.txt")).startsWith("{\\rtf1"));
-    EXPECT_EQ(UnrtfLines(saves + QStringLiteral("/banner.txt")), BoxRows(*Form));
+    EXPECT_EQ(UnrtfLines(saves + QStringLiteral("/again.rtf")), BoxRows(*Form));
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
     EXPECT_EQ(Dialogs->Unexpected, 0);
+}
+
+// The type follows a typed ".txt" or ".rtf", else the filter chosen; text is
+// the rows and the credit, as the command writes them.
+TEST_F(TextPage, SaveWritesTextByFilterOrExtension) {
+    Type(*Form, QStringLiteral("Hi"));
+    const QString saves = QDir(Path(QStringLiteral("saves"))).absolutePath();
+    EXPECT_EQ(Form->SaveDialog3->nameFilters(),
+              (QStringList{QStringLiteral("Rich Text Files (*.rtf) (*.rtf)"),
+                           QStringLiteral("TXT files (*.txt) (*.txt)")}));
+    const ConverterRun rtf =
+        RunBanner({QStringLiteral("Hi"), QStringLiteral("-f"), QStringLiteral("rtf")});
+    ASSERT_TRUE(rtf.Out.startsWith("{\\rtf1"));
+    const ConverterRun command =
+        RunBanner({QStringLiteral("Hi"), QStringLiteral("-f"), QStringLiteral("txt")});
+    ASSERT_EQ(command.Status, 0) << command.Err.toStdString();
+    ASSERT_TRUE(
+        command.Out.endsWith("Created with Tessaglyph 1.72\r\nhttps://tessaglyph.org\r\n\r\n"));
+    const struct {
+        int Filter;
+        const char* Name;
+        bool Text;
+    } cases[] = {
+        {0, "typed.txt", true},   {1, "typed.rtf", false}, {1, "chosen", true},
+        {0, "chosen.rtf", false}, {1, "other.ext", true},  {0, "other.ext", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file =
+            saves + QStringLiteral("/") + QString::number(c.Filter) + QLatin1String(c.Name);
+        Dialogs->Then([&](QDialog& dialog) {
+            auto& files = dynamic_cast<QFileDialog&>(dialog);
+            files.selectNameFilter(files.nameFilters().value(c.Filter));
+            files.selectFile(file);
+            return Accept(files, file);
+        });
+        Form->ButtonSaveText->click();
+        EXPECT_EQ(ReadFile(file), c.Text ? command.Out : rtf.Out);
+    }
+    EXPECT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join('|').toStdString();
 }
 
 TEST_F(TextPage, EmptyBannerCancelAndFailure) {
@@ -325,23 +364,25 @@ TEST_F(TextPage, EmptyBannerCancelAndFailure) {
 }
 
 TEST(BannerCommand, BadOptionsGiveOneLineAndAFailingStatus) {
-    const QStringList cases[] = {
-        {},
-        {QStringLiteral("Hi"), QStringLiteral("--mode"), QStringLiteral("diagonal")},
-        {QStringLiteral("Hi"), QStringLiteral("--size"), QStringLiteral("0")},
-        {QStringLiteral("Hi"), QStringLiteral("--size"), QStringLiteral("big")},
-        {QStringLiteral("Hi"), QStringLiteral("--char"), QStringLiteral("ab")},
-        {QStringLiteral("Hi"), QStringLiteral("-f"), QStringLiteral("html")},
-        {QStringLiteral("Hi"), QStringLiteral("--font")},
-        {QStringLiteral("Hi"), QStringLiteral("--shout")},
-        {QStringLiteral("Hi"), QStringLiteral("there")},
-        {QStringLiteral("--"), QStringLiteral("-5"), QStringLiteral("--size")},
-        {QStringLiteral("Hi"), QStringLiteral("-o"), QStringLiteral("/nonexistent/x.rtf")},
+    const struct {
+        QStringList Arguments;
+        int Status;
+    } cases[] = {
+        {{}, 2},
+        {{QStringLiteral("Hi"), QStringLiteral("--mode"), QStringLiteral("diagonal")}, 2},
+        {{QStringLiteral("Hi"), QStringLiteral("--size"), QStringLiteral("0")}, 2},
+        {{QStringLiteral("Hi"), QStringLiteral("--size"), QStringLiteral("big")}, 2},
+        {{QStringLiteral("Hi"), QStringLiteral("--char"), QStringLiteral("ab")}, 2},
+        {{QStringLiteral("Hi"), QStringLiteral("-f"), QStringLiteral("jpg")}, 2},
+        {{QStringLiteral("Hi"), QStringLiteral("--font")}, 2},
+        {{QStringLiteral("Hi"), QStringLiteral("--shout")}, 2},
+        {{QStringLiteral("-"), QStringLiteral("-")}, 2},
+        {{QStringLiteral("Hi"), QStringLiteral("-o"), QStringLiteral("/nonexistent/x.rtf")}, 1},
     };
-    for (const QStringList& arguments : cases) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const ConverterRun run = RunBanner(arguments);
-        EXPECT_EQ(run.Status, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        const ConverterRun run = RunBanner(c.Arguments);
+        EXPECT_EQ(run.Status, c.Status);
         EXPECT_TRUE(run.Out.isEmpty());
         EXPECT_TRUE(run.Err.startsWith("tessaglyph-banner: ")) << run.Err.toStdString();
         EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
