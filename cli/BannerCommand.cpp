@@ -6,6 +6,7 @@
 #include "common/AppError.h"
 #include "common/Codepage.h"
 #include "common/SafeFile.h"
+#include "common/TextCodec.h"
 #include "convert/Geometry.h"
 #include "output/OutputTypes.h"
 #include "output/RtfWriter.h"
@@ -13,7 +14,6 @@
 #include <QColor>
 #include <QFileInfo>
 #include <QFontInfo>
-#include <QStringDecoder>
 #include <cmath>
 #include <optional>
 
@@ -205,17 +205,6 @@ QString Usage(const CommandLine& line) {
                .arg(MaxBannerCells);
 }
 
-// Text from standard input: UTF-8 where it is valid, else Windows-1252.
-QString DecodeInput(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        text = FromCp1252(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
-
 // The lines of one TEXT: split at its line breaks, tabs expanded; any other
 // control character is refused.
 QStringList TextLines(const QString& name, const QString& text) {
@@ -237,7 +226,7 @@ QStringList Lines(const Options& options) {
     QStringList lines;
     for (const QString& text : options.Texts) {
         if (text == QLatin1String("-")) {
-            QString input = DecodeInput(ReadStandardInput(MaxInputBytes));
+            QString input = DecodeText(ReadStandardInput(MaxInputBytes)).Text;
             // The line break that ends a file ends its last line.
             if (input.endsWith(QLatin1Char('\n')) || input.endsWith(QLatin1Char('\r')))
                 input.chop(input.endsWith(QLatin1String("\r\n")) ? 2 : 1);
