@@ -12,6 +12,9 @@ ArtScrollView::ArtScrollView(ImageView* view, QWidget* parent) : QWidget(parent)
     View->installEventFilter(this);
     HorizontalBar = new QScrollBar(Qt::Horizontal, this);
     HorizontalBar->setObjectName(QStringLiteral("HorizontalBar"));
+    // The art runs left to right in every language: so does its bar, with
+    // the handle at the left at position 0.
+    HorizontalBar->setLayoutDirection(Qt::LeftToRight);
     VerticalBar = new QScrollBar(Qt::Vertical, this);
     VerticalBar->setObjectName(QStringLiteral("VerticalBar"));
     for (QScrollBar* bar : {HorizontalBar, VerticalBar}) {

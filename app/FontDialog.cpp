@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -52,6 +53,43 @@ FontDialog::FontDialog(QWidget* parent) : QDialog(parent) {
     layout->addLayout(colorRow);
     layout->addWidget(buttons);
     SetFont(QFont(), HeldColor);
+
+    // The chooser's own labels and boxes carry no names: they are found by
+    // the texts Qt gives them.
+    const auto find = [this](const char* key, const QString& english, const QString& qtText) {
+        for (QWidget* widget : ChooserWidget->findChildren<QWidget*>()) {
+            const QVariant text =
+                widget->property(qobject_cast<QGroupBox*>(widget) != nullptr ? "title" : "text");
+            if (text.toString() == qtText) {
+                TextTargets.append({QLatin1String(key), english, widget});
+                return;
+            }
+        }
+    };
+    find("FontFamily", QStringLiteral("&Font"), QStringLiteral("&Font"));
+    find("FontStyle", QStringLiteral("Font st&yle"), QStringLiteral("Font st&yle"));
+    find("FontSize", QStringLiteral("&Size"), QStringLiteral("&Size"));
+    find("FontEffects", QStringLiteral("Effects"), QStringLiteral("Effects"));
+    find("FontStrikeout", QStringLiteral("Stri&keout"), QStringLiteral("Stri&keout"));
+    find("FontUnderline", QStringLiteral("&Underline"), QStringLiteral("&Underline"));
+    find("FontSample", QStringLiteral("Sample"), QStringLiteral("Sample"));
+    find("FontWritingSystem", QStringLiteral("Wr&iting System"), QStringLiteral("Wr&iting System"));
+    TextTargets.append({QStringLiteral("FontColor"), QStringLiteral("Color:"), colorLabel});
+    TextTargets.append(
+        {QStringLiteral("ButtonOK"), QStringLiteral("OK"), buttons->button(QDialogButtonBox::Ok)});
+    TextTargets.append({QStringLiteral("ButtonCancel"), QStringLiteral("Cancel"),
+                        buttons->button(QDialogButtonBox::Cancel)});
+}
+
+void FontDialog::SetTexts(const std::function<QString(const QString&, const QString&)>& text) {
+    setWindowTitle(text(QStringLiteral("FontTitle"), QStringLiteral("Font")));
+    for (const TextTarget& target : TextTargets) {
+        const QString shown = text(target.Key, target.English);
+        if (auto* group = qobject_cast<QGroupBox*>(target.Target))
+            group->setTitle(shown);
+        else
+            target.Target->setProperty("text", shown);
+    }
 }
 
 void FontDialog::SetFont(const QFont& font, QColor color) {

@@ -11,7 +11,9 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QList>
 #include <QPalette>
+#include <functional>
 
 class QColorDialog;
 class QFontDialog;
@@ -41,6 +43,13 @@ public:
 
     void done(int result) override;
 
+    // Gives the dialog's own texts (title, the chooser's labels and boxes,
+    // the colour row, the buttons) the language's texts: text(key, English)
+    // for the keys FontTitle, FontFamily, FontStyle, FontSize, FontEffects,
+    // FontStrikeout, FontUnderline, FontSample, FontWritingSystem,
+    // FontColor, ButtonOK and ButtonCancel.
+    void SetTexts(const std::function<QString(const QString&, const QString&)>& text);
+
 private:
     void ColorButtonClick();
     void ShowColor();
@@ -55,6 +64,12 @@ private:
     QFont OfferedFont;
     QColor HeldColor = Qt::black;
     QColor ShownColor = Qt::black;
+    // The dialog's texts by key, with their English texts.
+    struct TextTarget {
+        QString Key, English;
+        QObject* Target;
+    };
+    QList<TextTarget> TextTargets;
 };
 
 // Gives a widget's text the colour of the rendering font: the palette role

@@ -8,28 +8,61 @@
 #include "convert/Geometry.h"
 
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSlider>
+#include <algorithm>
 
-void TForm1::ApplyAdjustment() {
-    Session.SetAdjustment({Brightness, Contrast, Saturation});
+void TForm1::ApplyAdjustment(bool continuing) {
+    Session.SetAdjustment({Brightness, Contrast, Saturation}, continuing);
+    ShowSliderValues();
     ShowPreview();
     CopyWorkImage();
     RenderArt();
 }
 
+void TForm1::ShowSliderValues() {
+    LabelBrightnessValue->setText(QString::number(TrackBarBrightness->value()));
+    LabelContrastValue->setText(QString::number(TrackBarContrast->value()));
+    LabelSaturationValue->setText(QString::number(TrackBarSaturation->value()));
+}
+
 void TForm1::TrackBarBrightnessChange() {
     Brightness = TrackBarBrightness->value();
-    ApplyAdjustment();
+    ApplyAdjustment(TrackBarBrightness->isSliderDown());
 }
 
 void TForm1::TrackBarContrastChange() {
     Contrast = TrackBarContrast->value();
-    ApplyAdjustment();
+    ApplyAdjustment(TrackBarContrast->isSliderDown());
 }
 
 void TForm1::TrackBarSaturationChange() {
     Saturation = TrackBarSaturation->value();
-    ApplyAdjustment();
+    ApplyAdjustment(TrackBarSaturation->isSliderDown());
+}
+
+void TForm1::TrackBarReset(QSlider* slider) {
+    // Setting the value runs the slider's handler, as a drag would.
+    if (slider == TrackBarSize)
+        slider->setValue(Session.HasPicture() ? OpenedArtWidth : tg::DefaultArtWidth);
+    else
+        slider->setValue(0);
+}
+
+void TForm1::EditImageSizeEdited() {
+    const std::optional<int> typed = tg::ParseWholeNumber(EditImageSize->text().trimmed());
+    if (!typed) {
+        EditImageSize->setText(QString::number(ArtWidth));
+        return;
+    }
+    const int width = std::clamp(*typed, tg::MinArtWidth, tg::MaxArtWidth);
+    if (width == TrackBarSize->value()) {
+        EditImageSize->setText(QString::number(ArtWidth));
+        return;
+    }
+    TrackBarSize->setValue(width); // runs TrackBarSizeChange
+    EditImageSize->setText(QString::number(ArtWidth));
 }
 
 void TForm1::ButtonFlipHClick() {

@@ -3,6 +3,7 @@
 
 #include "app/DialogSeam.h"
 #include "app/FormAbout.h"
+#include "common/AppFolders.h"
 #include "common/SafeFile.h"
 #include "output/OutputTypes.h"
 #include "output/RtfWriter.h"
@@ -64,7 +65,7 @@ void TForm1::SelectTextType() {
 // Image page's text is saved. A typed ".txt" or ".rtf" decides the type, any
 // other name the chosen filter.
 void TForm1::ButtonSaveTextClick() {
-    SaveDialog3->setDirectory(BaseFolder + QStringLiteral("saves"));
+    SaveDialog3->setDirectory(tg::SavesFolder(BaseFolder));
     SaveDialog3->selectFile(SaveDialog3FileName.isEmpty() ? QStringLiteral("ascii.rtf")
                                                           : SaveDialog3FileName);
     if (ExecModal(*SaveDialog3) != QDialog::Accepted)

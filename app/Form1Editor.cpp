@@ -7,6 +7,7 @@
 #include "app/DialogSeam.h"
 #include "app/FontDialog.h"
 #include "common/AppError.h"
+#include "common/AppFolders.h"
 #include "common/Codepage.h"
 #include "common/SafeFile.h"
 
@@ -291,7 +292,7 @@ void TForm1::KeyButtonClick(QToolButton* sender) {
 // ---- Files ----
 
 void TForm1::ButtonEditorLoadClick() {
-    OpenDialog1->setDirectory(BaseFolder + QStringLiteral("saves"));
+    OpenDialog1->setDirectory(tg::SavesFolder(BaseFolder));
     if (ExecModal(*OpenDialog1) != QDialog::Accepted)
         return;
     const QString path = OpenDialog1->selectedFiles().value(0);
@@ -322,7 +323,7 @@ void TForm1::ButtonEditorLoadClick() {
 }
 
 void TForm1::ButtonEditorSaveClick() {
-    SaveDialog2->setDirectory(BaseFolder + QStringLiteral("saves"));
+    SaveDialog2->setDirectory(tg::SavesFolder(BaseFolder));
     SaveDialog2->selectFile(EditorFileName.isEmpty() ? QStringLiteral("ascii.txt")
                                                      : EditorFileName);
     if (ExecModal(*SaveDialog2) != QDialog::Accepted)

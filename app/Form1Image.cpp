@@ -7,15 +7,19 @@
 #include "common/AppFolders.h"
 #include "convert/Picture.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTextEdit>
@@ -29,17 +33,160 @@ void TForm1::OpenImage() {
     if (ExecModal(*OpenImageEnDialog1) != QDialog::Accepted)
         return;
     const QStringList chosen = OpenImageEnDialog1->selectedFiles();
-    if (chosen.isEmpty() || !TakePicture(chosen.first()))
-        return;
-    ImageFileName = QFileInfo(chosen.first()).fileName();
-    PanelSize->setText(QStringLiteral("%1x%2").arg(Picture.Width()).arg(Picture.Height()));
-    RenderArt();
+    if (!chosen.isEmpty())
+        OpenPicture(chosen.first());
 }
 
+// A dropped picture is opened as Open opens it: its size shows and Save
+// proposes its name.
 void TForm1::StDropFiles1DropFiles(QPoint) {
     const QStringList& files = StDropFiles1->Files();
-    if (!files.isEmpty() && TakePicture(files.first()))
-        RenderArt();
+    if (!files.isEmpty())
+        OpenPicture(files.first());
+}
+
+bool TForm1::OpenPicture(const QString& path) {
+    if (!TakePicture(path))
+        return false;
+    ImageFileName = QFileInfo(path).fileName();
+    PanelSize->setText(QStringLiteral("%1x%2").arg(Picture.Width()).arg(Picture.Height()));
+    OpenedArtWidth = ArtWidth;
+    RememberPicture(QFileInfo(path).absoluteFilePath());
+    RenderArt();
+    return true;
+}
+
+void TForm1::RememberPicture(const QString& path) {
+    RecentPictures.removeAll(path);
+    RecentPictures.prepend(path);
+    while (RecentPictures.size() > RecentPictureCount)
+        RecentPictures.removeLast();
+    FillRecentMenu();
+}
+
+void TForm1::FillRecentMenu() {
+    MRecent->clear();
+    for (int i = 0; i < RecentPictures.size(); ++i) {
+        // "&1" to "&9" and "1&0" pick an entry from the keyboard.
+        const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
+        QString name = RecentPictures[i];
+        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* entry = MRecent->addAction(number + QLatin1Char(' ') + name);
+        entry->setObjectName(QStringLiteral("MRecent%1").arg(i));
+        connect(entry, &QAction::triggered, this,
+                [this, i] { Guard([this, i] { MRecentClick(i); }); });
+    }
+    MRecent->setEnabled(!RecentPictures.isEmpty());
+}
+
+// A recent picture that can no longer be read says so in the status bar and
+// leaves the list.
+void TForm1::MRecentClick(int index) {
+    if (index < 0 || index >= RecentPictures.size())
+        return;
+    const QString path = RecentPictures[index];
+    PageControl2->setCurrentWidget(TabSheetImage);
+    if (!OpenPicture(path)) {
+        const QString reason = StatusBar1->currentMessage();
+        RecentPictures.removeAll(path);
+        FillRecentMenu();
+        StatusBar1->showMessage(reason);
+    }
+}
+
+void TForm1::MOpenClick() {
+    PageControl2->setCurrentWidget(TabSheetImage);
+    ButtonOpenImageClick();
+}
+
+// Save of the page shown: the picture, the banner or the drawing.
+void TForm1::MSaveClick() {
+    QWidget* page = PageControl2->currentWidget();
+    if (page == TabSheetText)
+        ButtonSaveTextClick();
+    else if (page == TabSheetEditor)
+        ButtonEditorSaveClick();
+    else
+        ButtonSaveClick();
+}
+
+void TForm1::MUndoClick() {
+    QWidget* page = PageControl2->currentWidget();
+    if (page == TabSheetImage)
+        ImageUndoClick();
+    else if (page == TabSheetEditor)
+        EditorUndoClick();
+    else if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        edit->undo();
+}
+
+void TForm1::MRedoClick() {
+    QWidget* page = PageControl2->currentWidget();
+    if (page == TabSheetImage)
+        ImageRedoClick();
+    else if (page == TabSheetEditor)
+        EditorRedoClick();
+    else if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        edit->redo();
+}
+
+// Copy of the page shown: the picture's lines, the banner or the drawing as
+// text.
+void TForm1::MCopyClick() {
+    QWidget* page = PageControl2->currentWidget();
+    if (page == TabSheetEditor) {
+        EditorCopyClick();
+        return;
+    }
+    const QString text =
+        page == TabSheetText ? RichEditText->toPlainText() : ArtLines.join(QLatin1Char('\n'));
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TForm1::ImageUndoClick() {
+    if (Session.Undo())
+        ShowSessionState();
+}
+
+void TForm1::ImageRedoClick() {
+    if (Session.Redo())
+        ShowSessionState();
+}
+
+void TForm1::ShowSessionState() {
+    const tg::Adjustment& values = Session.Adjust();
+    Brightness = values.Brightness;
+    Contrast = values.Contrast;
+    Saturation = values.Saturation;
+    const tg::SymbolChoice& choice = Session.Symbols();
+    {
+        const QSignalBlocker blockers[] = {
+            QSignalBlocker(TrackBarBrightness),    QSignalBlocker(TrackBarContrast),
+            QSignalBlocker(TrackBarSaturation),    QSignalBlocker(TrackBarSize),
+            QSignalBlocker(CheckBoxCustom),        QSignalBlocker(CheckBoxRandom),
+            QSignalBlocker(RadioGroupCustomItems), QSignalBlocker(EditSymbols),
+            QSignalBlocker(ComboBoxSet),           QSignalBlocker(EditSymbol)};
+        TrackBarBrightness->setValue(Brightness);
+        TrackBarContrast->setValue(Contrast);
+        TrackBarSaturation->setValue(Saturation);
+        TrackBarSize->setValue(Session.ArtWidth());
+        CheckBoxCustom->setChecked(choice.Custom);
+        CheckBoxRandom->setChecked(choice.Random);
+        RadioGroupCustomItems->button(choice.Sentence ? 1 : 0)->setChecked(true);
+        EditSymbols->setText(choice.CustomText);
+        ComboBoxSet->setEditText(choice.PresetText);
+        EditSymbol->setText(choice.SingleSymbol);
+    }
+    // The controls that follow the check boxes.
+    ComboBoxSet->setEnabled(choice.Random);
+    RadioGroupCustom->setEnabled(choice.Custom);
+    EditSymbols->setEnabled(choice.Custom);
+    EditSymbol->setEnabled(!choice.Random);
+    ShowSliderValues();
+    ArtWidth = Session.ArtWidth();
+    EditImageSize->setText(QString::number(ArtWidth));
+    CopyPicture();
+    RenderArt();
 }
 
 bool TForm1::TakePicture(const QString& path) {
@@ -77,7 +224,9 @@ bool TForm1::AcceptSizeStep(const std::function<void()>& change) {
 }
 
 bool TForm1::ApplySize() {
-    if (!AcceptSizeStep([this] { Session.SetWidth(TrackBarSize->value()); })) {
+    // One drag of the slider is one step of the history.
+    const bool continuing = TrackBarSize->isSliderDown();
+    if (!AcceptSizeStep([&] { Session.SetWidth(TrackBarSize->value(), continuing); })) {
         // The slider goes back to the width in use; nothing else changes.
         const QSignalBlocker blocker(TrackBarSize);
         TrackBarSize->setValue(ArtWidth);

@@ -16,6 +16,7 @@
 #include "output/RtfWriter.h"
 #include "output/Wallpaper.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,11 +25,12 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcessEnvironment>
+#include <QStatusBar>
 #include <QTextEdit>
 
 void TForm1::ButtonSaveClick() {
     OutputLines.clear();
-    SaveDialog1->setDirectory(BaseFolder + QStringLiteral("saves"));
+    SaveDialog1->setDirectory(tg::SavesFolder(BaseFolder));
     const int proposedType = SelectedFilterIndex(*SaveDialog1) + 1;
     // Without a picture name a bare extension would name a hidden file.
     const QString proposedName = ImageFileName.isEmpty() ? QStringLiteral("ascii") : ImageFileName;
@@ -134,7 +136,15 @@ void TForm1::MWallpaperClick() {
     const QString path = QFileInfo(tg::WritablePlace(BaseFolder, QStringLiteral("wallpaper.bmp")))
                              .absoluteFilePath();
     tg::SaveImage(ImageASCII->Bitmap(), path);
-    tg::SetDesktopWallpaper(path, tg::DetectDesktop(QProcessEnvironment::systemEnvironment()));
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A desktop that cannot be asked keeps the picture; the status bar says
+    // where it is, so the failure does not pass for success.
+    if (!tg::SetDesktopWallpaper(path, tg::DetectDesktop(environment), environment))
+        StatusBar1->showMessage(
+            LanguageText(QStringLiteral("WallpaperNotSet"),
+                         QStringLiteral("The wallpaper was saved as %1 but this desktop could "
+                                        "not be asked to show it"))
+                .arg(QDir::toNativeSeparators(path)));
 }
 
 QFont TForm1::RenderingFont() const {

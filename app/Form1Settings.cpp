@@ -11,11 +11,47 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStatusBar>
 
 namespace {
 
 const QString OptionsSection = QStringLiteral("Options");
 const QString InterfaceSection = QStringLiteral("Interface");
+// Beside the nine options: the window's state and the recent pictures.
+const QString WindowSection = QStringLiteral("Window");
+const QString RecentSection = QStringLiteral("Recent");
+// Texts no component shows (filters, messages, the font dialog's texts).
+const QString TextsSection = QStringLiteral("Texts");
+
+} // namespace
+
+const QStringList& LanguageTextKeys() {
+    static const QStringList keys = {
+        QStringLiteral("OpenPictures"),      QStringLiteral("OpenAllFiles"),
+        QStringLiteral("WallpaperNotSet"),   QStringLiteral("NoHelp"),
+        QStringLiteral("FontTitle"),         QStringLiteral("FontFamily"),
+        QStringLiteral("FontStyle"),         QStringLiteral("FontSize"),
+        QStringLiteral("FontEffects"),       QStringLiteral("FontStrikeout"),
+        QStringLiteral("FontUnderline"),     QStringLiteral("FontSample"),
+        QStringLiteral("FontWritingSystem"), QStringLiteral("FontColor"),
+        QStringLiteral("ButtonOK"),          QStringLiteral("ButtonCancel"),
+    };
+    return keys;
+}
+
+namespace {
+
+// The README: beside the data files when run from the build or the source,
+// in share/doc/tessaglyph when installed; empty when there is none.
+QString ReadmeFile(const QString& baseFolder) {
+    const QString data = tg::DataFolder(baseFolder);
+    for (const QString& candidate :
+         {data + QStringLiteral("README.md"), data + QStringLiteral("../README.md"),
+          data + QStringLiteral("../doc/tessaglyph/README.md")})
+        if (QFileInfo(candidate).isFile())
+            return QFileInfo(candidate).absoluteFilePath();
+    return {};
+}
 
 } // namespace
 
@@ -23,8 +59,15 @@ const QStringList& LanguageKeys() {
     static const QStringList keys = {
         // Main menu
         QStringLiteral("MFile->Caption"),
+        QStringLiteral("MOpen->Caption"),
+        QStringLiteral("MSave->Caption"),
+        QStringLiteral("MRecent->Caption"),
         QStringLiteral("MPrint->Caption"),
         QStringLiteral("MExit->Caption"),
+        QStringLiteral("MEdit->Caption"),
+        QStringLiteral("MUndo->Caption"),
+        QStringLiteral("MRedo->Caption"),
+        QStringLiteral("MCopy->Caption"),
         QStringLiteral("MSettings->Caption"),
         QStringLiteral("MSetFont->Caption"),
         QStringLiteral("MWallpaper->Caption"),
@@ -119,6 +162,22 @@ void TForm1::ReadSettings() {
     TextChar = ini.ReadString(OptionsSection, QStringLiteral("TextChar"), QStringLiteral("@"));
     TextCharBG = ini.ReadString(OptionsSection, QStringLiteral("TextCharBG"), QStringLiteral(" "));
     TextType = ini.ReadInteger(OptionsSection, QStringLiteral("textType"), 0);
+
+    RecentPictures.clear();
+    for (int i = 1; i <= RecentPictureCount; ++i) {
+        const QString path = ini.ReadString(RecentSection, QStringLiteral("File%1").arg(i), {});
+        if (!path.isEmpty() && !RecentPictures.contains(path))
+            RecentPictures.append(path);
+    }
+    const int width = ini.ReadInteger(WindowSection, QStringLiteral("Width"), 0);
+    const int height = ini.ReadInteger(WindowSection, QStringLiteral("Height"), 0);
+    WindowRect =
+        width > 0 && height > 0
+            ? QRect(ini.ReadInteger(WindowSection, QStringLiteral("Left"), 0),
+                    ini.ReadInteger(WindowSection, QStringLiteral("Top"), 0), width, height)
+            : QRect();
+    WindowMaximized = ini.ReadBool(WindowSection, QStringLiteral("Maximized"), false);
+    WindowPage = ini.ReadInteger(WindowSection, QStringLiteral("Page"), 0);
 }
 
 // Writes every option, changed or not, in one replacement of the file.
@@ -133,6 +192,28 @@ void TForm1::WriteSettings() {
     ini.WriteString(OptionsSection, QStringLiteral("TextChar"), TextChar);
     ini.WriteString(OptionsSection, QStringLiteral("TextCharBG"), TextCharBG);
     ini.WriteInteger(OptionsSection, QStringLiteral("textType"), TextType);
+
+    // Recent pictures once there are any, every entry written so a shorter
+    // list leaves no old one behind.
+    if (!RecentPictures.isEmpty() ||
+        !ini.ReadString(RecentSection, QStringLiteral("File1"), {}).isEmpty())
+        for (int i = 1; i <= RecentPictureCount; ++i)
+            ini.WriteString(RecentSection, QStringLiteral("File%1").arg(i),
+                            RecentPictures.value(i - 1));
+    // The window as it was left, once it was shown.
+    if (Shown) {
+        WindowMaximized = isMaximized();
+        WindowRect = WindowMaximized ? normalGeometry() : geometry();
+        WindowPage = PageControl2->currentIndex();
+    }
+    if (WindowRect.isValid()) {
+        ini.WriteInteger(WindowSection, QStringLiteral("Left"), WindowRect.x());
+        ini.WriteInteger(WindowSection, QStringLiteral("Top"), WindowRect.y());
+        ini.WriteInteger(WindowSection, QStringLiteral("Width"), WindowRect.width());
+        ini.WriteInteger(WindowSection, QStringLiteral("Height"), WindowRect.height());
+        ini.WriteBool(WindowSection, QStringLiteral("Maximized"), WindowMaximized);
+        ini.WriteInteger(WindowSection, QStringLiteral("Page"), WindowPage);
+    }
     ini.UpdateFile();
 }
 
@@ -183,6 +264,11 @@ void TForm1::ApplyLanguage(const QString& languageName) {
     const IniFile file(LanguageFileName(languageName), IniFile::Encoding::Utf8OrCp1252);
     ApplyTexts(file, InterfaceSection, LanguageKeys(), this,
                {{QStringLiteral("FormAbout"), FormAbout}});
+    Texts.clear();
+    for (const QString& key : LanguageTextKeys())
+        if (const QString text = file.ReadString(TextsSection, key, {}); !text.isEmpty())
+            Texts.insert(key, text);
+    ApplyLanguageTexts();
     // Arabic reads from right to left; every other language from left to right.
     setLayoutDirection(languageName == QLatin1String("Arabic") ? Qt::RightToLeft : Qt::LeftToRight);
     LayOutOptions();
@@ -218,7 +304,8 @@ void TForm1::MLangSimplifiedChineseClick() {
     ApplyLanguage(LanguageName);
 }
 
-// Help, Contents (hidden): the help file of English or Russian, when it exists.
+// Help, Contents: the help file of English or Russian where it exists, else
+// the README (beside the data files, or installed among the documents).
 void TForm1::MContentsClick() {
     QString helpFile;
     if (LanguageName == QLatin1String("English"))
@@ -226,6 +313,15 @@ void TForm1::MContentsClick() {
     else if (LanguageName == QLatin1String("Russian"))
         helpFile = HelpFileRu;
     if (helpFile.isEmpty() || !QFileInfo(helpFile).isFile())
+        helpFile = ReadmeFile(BaseFolder);
+    if (helpFile.isEmpty()) {
+        StatusBar1->showMessage(
+            LanguageText(QStringLiteral("NoHelp"), QStringLiteral("No help file was found")));
         return;
+    }
     OpenWithDesktop(QUrl::fromLocalFile(helpFile));
+}
+
+QString TForm1::LanguageText(const QString& key, const QString& fallback) const {
+    return Texts.value(key, fallback);
 }

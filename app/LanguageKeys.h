@@ -7,3 +7,7 @@
 #include <QStringList>
 
 const QStringList& LanguageKeys();
+
+// The keys of the section "Texts": texts no component shows (the open
+// dialog's filter, messages, the font dialog's own texts).
+const QStringList& LanguageTextKeys();

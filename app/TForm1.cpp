@@ -9,6 +9,8 @@
 #include "app/FontDialog.h"
 #include "app/FormAbout.h"
 #include "app/FormLanguage.h"
+#include "app/OneCharacterBox.h"
+#include "app/PictureFormats.h"
 #include "app/ScreenPlacement.h"
 #include "common/AppFolders.h"
 #include "common/Product.h"
@@ -27,15 +29,20 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextDocumentLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -45,6 +52,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <climits>
+#include <functional>
 
 TForm1* Form1 = nullptr;
 
@@ -62,6 +70,36 @@ QWidget* Panel(QWidget* parent, const char* name, bool bevel) {
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     return panel;
 }
+
+// The options panel's size: its controls reach down to OptionsHeight.
+constexpr int OptionsWidth = 233, OptionsHeight = 518;
+
+// Runs a function whenever the watched object receives events of a type.
+// Runs a function whenever the watched object receives events of a type;
+// a consuming watcher keeps the event from the object.
+class EventWatcher : public QObject {
+public:
+    EventWatcher(QObject* watched, QEvent::Type type, std::function<void()> run,
+                 bool consume = false)
+        : QObject(watched), Type(type), Run(std::move(run)), Consume(consume) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == Type) {
+            Run();
+            if (Consume)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type Type;
+    std::function<void()> Run;
+    bool Consume;
+};
 
 QSlider* TrackBar(QWidget* parent, const char* name, int min, int max, int position) {
     auto* slider = Named(new QSlider(Qt::Horizontal, parent), name);
@@ -128,35 +166,6 @@ void SizeFileDialog(QFileDialog* dialog) {
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
 }
-
-const char* const PictureFilter =
-    "Common Graphic Files "
-    "(*.tif;*.gif;*.jpg;*.pcx;*.bmp;*.ico;*.cur;*.png;*.wmf;*.emf;*.tga;*.pxm;*.wbmp;*.jp2;*.j2k;"
-    "*.dcx;*.crw;*.avi;*.mpg;*.wmv)|"
-    "*.tif;*.gif;*.jpg;*.pcx;*.bmp;*.ico;*.cur;*.png;*.wmf;*.emf;*.tga;*.pxm;*.wbmp;*.jp2;*.j2k;*."
-    "dcx;*.crw;*.avi;*.mpg;*.wmv|"
-    "All Files (*.*)|*|"
-    "TIFF Bitmap (*.tif;*.tiff;*.fax;*.g3n;*.g3f;*.xif)|*.tif;*.tiff;*.fax;*.g3n;*.g3f;*.xif|"
-    "CompuServe Bitmap (*.gif)|*.gif|"
-    "JPEG Bitmap (*.jpg;*.jpeg;*.jpe;*.jif)|*.jpg;*.jpeg;*.jpe;*.jif|"
-    "PaintBrush (*.pcx)|*.pcx|"
-    "Windows Bitmap (*.bmp;*.dib;*.rle)|*.bmp;*.dib;*.rle|"
-    "Windows Icon (*.ico)|*.ico|"
-    "Windows Cursor (*.cur)|*.cur|"
-    "Portable Network Graphics (*.png)|*.png|"
-    "Windows Metafile (*.wmf)|*.wmf|"
-    "Enhanced Windows Metafile (*.emf)|*.emf|"
-    "Targa Bitmap (*.tga;*.targa;*.vda;*.icb;*.vst;*.pix)|*.tga;*.targa;*.vda;*.icb;*.vst;*.pix|"
-    "Portable Pixmap, GrayMap, BitMap (*.pxm;*.ppm;*.pgm;*.pbm)|*.pxm;*.ppm;*.pgm;*.pbm|"
-    "Wireless Bitmap (*.wbmp)|*.wbmp|"
-    "JPEG2000 (*.jp2)|*.jp2|"
-    "JPEG2000 Code Stream (*.j2k;*.jpc;*.j2c)|*.j2k;*.jpc;*.j2c|"
-    "Multipage PCX (*.dcx)|*.dcx|"
-    "Camera RAW (*.crw;*.cr2;*.nef;*.raw;*.pef;*.raf;*.x3f;*.bay;*.orf;*.srf;*.mrw;*.dcr)|"
-    "*.crw;*.cr2;*.nef;*.raw;*.pef;*.raf;*.x3f;*.bay;*.orf;*.srf;*.mrw;*.dcr|"
-    "\xD0\x92\xD0\xB8\xD0\xB4\xD0\xB5\xD0\xBE \xD0\xB4\xD0\xBB\xD1\x8F Windows (*.avi)|*.avi|"
-    "Mpeg (*.mpeg;*.mpg)|*.mpeg;*.mpg|"
-    "Windows Media Video (*.wmv)|*.wmv";
 
 } // namespace
 
@@ -236,9 +245,25 @@ void TForm1::BuildMenu() {
         return action;
     };
     MFile = Named(MainMenu1->addMenu(QStringLiteral("File")), "MFile");
+    MOpen = item(MFile, "MOpen", QStringLiteral("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    MSave = item(MFile, "MSave", QStringLiteral("Save..."), QKeySequence(Qt::CTRL | Qt::Key_S));
+    MRecent = Named(MFile->addMenu(QStringLiteral("Recent Pictures")), "MRecent");
+    MRecent->menuAction()->setObjectName(QStringLiteral("MRecentAction"));
+    MFile->addSeparator();
     MPrint = item(MFile, "MPrint", QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
     N1 = Named(MFile->addSeparator(), "N1");
     MExit = item(MFile, "MExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Undo, Redo and Copy act on the page shown. Their keys work on the
+    // Image and Text pages (the Editor page has its own, which these call
+    // too), so no key is claimed twice.
+    MEdit = Named(MainMenu1->addMenu(QStringLiteral("Edit")), "MEdit");
+    MUndo = item(MEdit, "MUndo", QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    MRedo = item(MEdit, "MRedo", QStringLiteral("Redo"),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    MEdit->addSeparator();
+    MCopy = item(MEdit, "MCopy", QStringLiteral("Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+    for (QAction* action : {MUndo, MRedo, MCopy})
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     MSettings = Named(MainMenu1->addMenu(QStringLiteral("Settings")), "MSettings");
     MSetFont =
         item(MSettings, "MSetFont", QStringLiteral("Set Font"), QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -257,8 +282,7 @@ void TForm1::BuildMenu() {
         lang->setCheckable(true);
     MLangEnglish->setChecked(true);
     MHelp = Named(MainMenu1->addMenu(QStringLiteral("Help")), "MHelp");
-    MContents = item(MHelp, "MContents", QStringLiteral("Contents"));
-    MContents->setVisible(false);
+    MContents = item(MHelp, "MContents", QStringLiteral("Contents"), QKeySequence::HelpContents);
     MAbout = item(MHelp, "MAbout", QStringLiteral("About"));
 }
 
@@ -271,8 +295,24 @@ void TForm1::BuildImagePage() {
     page->addLayout(upper, 1);
 
     PanelOptions = Panel(TabSheetImage, "PanelOptions", true);
-    PanelOptions->setFixedWidth(233);
-    upper->addWidget(PanelOptions);
+    PanelOptions->setMinimumHeight(OptionsHeight);
+    // Where the page is lower than the panel (a small screen, a large scale
+    // factor) the panel scrolls, and every control stays within reach.
+    ScrollBoxOptions = Named(new QScrollArea(TabSheetImage), "ScrollBoxOptions");
+    ScrollBoxOptions->setFrameShape(QFrame::NoFrame);
+    ScrollBoxOptions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBoxOptions->setWidgetResizable(true);
+    ScrollBoxOptions->setWidget(PanelOptions);
+    ScrollBoxOptions->setFixedWidth(OptionsWidth);
+    new EventWatcher(ScrollBoxOptions, QEvent::Resize, [this] {
+        // The bar, when it shows, is added beside the panel.
+        const bool bar = ScrollBoxOptions->height() < OptionsHeight;
+        const int width =
+            OptionsWidth + (bar ? ScrollBoxOptions->verticalScrollBar()->sizeHint().width() : 0);
+        if (ScrollBoxOptions->width() != width)
+            ScrollBoxOptions->setFixedWidth(width);
+    });
+    upper->addWidget(ScrollBoxOptions);
     ImageASCII = Named(new ImageView(TabSheetImage), "ImageASCII");
     ScrollBoxASCII = Named(new ArtScrollView(ImageASCII, TabSheetImage), "ScrollBoxASCII");
     ScrollBoxASCII->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -308,12 +348,24 @@ void TForm1::BuildImagePage() {
         TrackBar(TabSheetColor, "TrackBarContrast", tg::MinContrast, tg::MaxContrast, 0);
     TrackBarSaturation =
         TrackBar(TabSheetColor, "TrackBarSaturation", tg::MinSaturation, tg::MaxSaturation, 0);
+    const auto valueLabel = [](const char* name) {
+        auto* label = Named(new QLabel(QStringLiteral("0")), name);
+        label->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("-100")));
+        return label;
+    };
+    LabelBrightnessValue = valueLabel("LabelBrightnessValue");
+    LabelContrastValue = valueLabel("LabelContrastValue");
+    LabelSaturationValue = valueLabel("LabelSaturationValue");
     color->addWidget(LabelBrightness, 0, 0);
     color->addWidget(TrackBarBrightness, 0, 1);
+    color->addWidget(LabelBrightnessValue, 0, 2);
     color->addWidget(LabelContrast, 1, 0);
     color->addWidget(TrackBarContrast, 1, 1);
+    color->addWidget(LabelContrastValue, 1, 2);
     color->addWidget(LabelSaturation, 2, 0);
     color->addWidget(TrackBarSaturation, 2, 1);
+    color->addWidget(LabelSaturationValue, 2, 2);
     auto* rotation = new QGridLayout(TabSheetRotation);
     rotation->setContentsMargins(4, 4, 4, 4);
     ButtonFlipH = Named(new QPushButton(QStringLiteral("Flip H")), "ButtonFlipH");
@@ -344,7 +396,8 @@ void TForm1::BuildImagePage() {
         Named(new QGroupBox(QStringLiteral(" Options: "), PanelOptions), "GroupBoxOptions");
     GroupBoxOptions->setGeometry(8, 402, 217, 108);
     LabelSymbol = Named(new QLabel(QStringLiteral("Symbol:"), GroupBoxOptions), "LabelSymbol");
-    EditSymbol = Edit(GroupBoxOptions, "EditSymbol", QStringLiteral("@"), 1);
+    EditSymbol = Edit(GroupBoxOptions, "EditSymbol", QStringLiteral("@"));
+    KeepOneCharacter(EditSymbol);
     EditSymbol->setEnabled(false);
     CheckBoxRandom =
         Named(new QCheckBox(QStringLiteral("Random"), GroupBoxOptions), "CheckBoxRandom");
@@ -356,7 +409,8 @@ void TForm1::BuildImagePage() {
     TrackBarSize = TrackBar(GroupBoxOptions, "TrackBarSize", tg::MinArtWidth, tg::MaxArtWidth,
                             tg::DefaultArtWidth);
     EditImageSize = Edit(GroupBoxOptions, "EditImageSize", QString());
-    EditImageSize->setEnabled(false);
+    // The size box takes a typed width (Enter or leaving the box applies it).
+    EditImageSize->setValidator(new QIntValidator(0, tg::MaxArtWidth, EditImageSize));
 
     LayOutOptions();
 
@@ -427,10 +481,12 @@ void TForm1::BuildTextPage() {
     LabelText = Named(new QLabel(QStringLiteral("Text:")), "LabelText");
     EditText = Edit(PanelTextTop, "EditText", QStringLiteral("ASCII"));
     LabelChar = Named(new QLabel(QStringLiteral("Char:")), "LabelChar");
-    EditChar = Edit(PanelTextTop, "EditChar", QStringLiteral("@"), 1);
+    EditChar = Edit(PanelTextTop, "EditChar", QStringLiteral("@"));
+    KeepOneCharacter(EditChar);
     EditChar->setFixedWidth(33);
     LabelCharBG = Named(new QLabel(QStringLiteral("BG Char:")), "LabelCharBG");
-    EditCharBG = Edit(PanelTextTop, "EditCharBG", QString(), 1);
+    EditCharBG = Edit(PanelTextTop, "EditCharBG", QString());
+    KeepOneCharacter(EditCharBG);
     EditCharBG->setFixedWidth(33);
     cmbTextType = Named(new QComboBox(PanelTextTop), "cmbTextType");
     cmbTextType->setSizeAdjustPolicy(QComboBox::AdjustToContents); // follows the language
@@ -548,7 +604,7 @@ void TForm1::BuildDialogs() {
     OpenImageEnDialog1->setOption(QFileDialog::DontUseNativeDialog, true);
     OpenImageEnDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenImageEnDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    SetFileFilter(*OpenImageEnDialog1, QString::fromUtf8(PictureFilter));
+    SetFileFilter(*OpenImageEnDialog1, PictureOpenFilter(PictureFormats(), {}));
     AddPicturePreview(OpenImageEnDialog1);
 
     const auto fileDialog = [this](const char* name, QFileDialog::AcceptMode mode,
@@ -590,6 +646,21 @@ void TForm1::ConnectHandlers() {
                 [this, handler] { Guard([this, handler] { (this->*handler)(); }); });
     };
     on(MExit, &QAction::triggered, &TForm1::MExitClick);
+    on(MOpen, &QAction::triggered, &TForm1::MOpenClick);
+    on(MSave, &QAction::triggered, &TForm1::MSaveClick);
+    on(MUndo, &QAction::triggered, &TForm1::MUndoClick);
+    on(MRedo, &QAction::triggered, &TForm1::MRedoClick);
+    on(MCopy, &QAction::triggered, &TForm1::MCopyClick);
+    // The keys of Undo and Redo work on the Image page, Copy's on the Image
+    // and Text pages; the Editor page keeps its own.
+    TabSheetImage->addActions({MUndo, MRedo, MCopy});
+    TabSheetText->addAction(MCopy);
+    // A double-click on a slider puts it back at its start.
+    for (QSlider* slider : {TrackBarBrightness, TrackBarContrast, TrackBarSaturation, TrackBarSize})
+        new EventWatcher(
+            slider, QEvent::MouseButtonDblClick,
+            [this, slider] { Guard([this, slider] { TrackBarReset(slider); }); }, true);
+    on(EditImageSize, &QLineEdit::editingFinished, &TForm1::EditImageSizeEdited);
     on(MAbout, &QAction::triggered, &TForm1::MAboutClick);
     on(MContents, &QAction::triggered, &TForm1::MContentsClick);
     on(MLangEnglish, &QAction::triggered, &TForm1::MLangEnglishClick);
@@ -663,7 +734,7 @@ void TForm1::FormCreate() {
         Guard([this] { ApplyLanguage(LanguageName); });
     });
     OpenImageEnDialog1->setDirectory(tg::DataFolder(BaseFolder) + QStringLiteral("images"));
-    SaveDialog1->setDirectory(BaseFolder + QStringLiteral("saves"));
+    SaveDialog1->setDirectory(tg::SavesFolder(BaseFolder, false));
 
     ReadSettings();
     ApplyLanguage(LanguageName);
@@ -682,6 +753,10 @@ void TForm1::FormCreate() {
 
     PageControl1->setCurrentIndex(0);
     PageControl2->setCurrentIndex(0);
+    // The page last shown comes back (never the hidden "RTF" page).
+    if (WindowPage > 0 && WindowPage < PageControl2->count() && WindowPage != 1)
+        PageControl2->setCurrentIndex(WindowPage);
+    FillRecentMenu();
     BuildKeyboard();
     CurrentSymbol = EditSymbol->text();
     ArtWidth = TrackBarSize->value();
@@ -720,7 +795,7 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!Shown) {
         Shown = true;
         Guard([this] { FormShow(); });
-        CentreOnScreen(*this);
+        RestoreWindowState();
     }
     QMainWindow::showEvent(event);
 }
@@ -736,6 +811,35 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Guard([this] { FormCanResize(); });
+}
+
+void TForm1::RestoreWindowState() {
+    // A stored place is used only while some screen still shows the window's
+    // top-left corner.
+    bool visible = false;
+    if (WindowRect.isValid())
+        for (const QScreen* screen : QGuiApplication::screens())
+            visible = visible || screen->availableGeometry().contains(WindowRect.topLeft());
+    if (visible) {
+        setGeometry(WindowRect);
+    } else {
+        CentreOnScreen(*this);
+    }
+    if (WindowMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TForm1::ApplyLanguageTexts() {
+    const auto text = [this](const QString& key, const QString& english) {
+        return LanguageText(key, english);
+    };
+    // The open dialog keeps the chosen filter across languages by place.
+    const int chosen = SelectedFilterIndex(*OpenImageEnDialog1);
+    SetFileFilter(*OpenImageEnDialog1, PictureOpenFilter(PictureFormats(), text));
+    const QStringList filters = OpenImageEnDialog1->nameFilters();
+    if (chosen >= 0 && chosen < filters.size())
+        OpenImageEnDialog1->selectNameFilter(filters[chosen]);
+    FontDialog1->SetTexts(text);
 }
 
 void TForm1::FormShow() {

@@ -11,6 +11,7 @@
 #include "editor/EditorSession.h"
 #include "output/ArtDocument.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QStringList>
 #include <functional>
@@ -30,6 +31,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSlider;
 class QSpinBox;
 class QStatusBar;
@@ -61,6 +63,9 @@ public:
     void FormShow();
     void FormClose();
     void FormCanResize();
+    // The window's place, size, state and page from the settings (centred
+    // on the screen when none is stored or it lies off every screen).
+    void RestoreWindowState();
     void PageControl2Change();
     void MExitClick();
     void MAboutClick();
@@ -81,6 +86,34 @@ public:
     void MLangFrenchClick();
     void MLangSimplifiedChineseClick();
     void MContentsClick();
+    // The text of a language-file key of the current language ("Messages"
+    // and other keys no component shows), or fallback where the file lacks it.
+    QString LanguageText(const QString& key, const QString& fallback) const;
+
+    // ---- Menus beyond the page buttons ----
+    void MOpenClick();
+    void MSaveClick();
+    // Opens the recent picture of the menu item at index (0 is the newest).
+    void MRecentClick(int index);
+    // Puts path first in RecentPictures (at most RecentPictureCount) and
+    // rebuilds the menu.
+    void RememberPicture(const QString& path);
+    void FillRecentMenu();
+    // Undo, Redo and Copy of the page shown.
+    void MUndoClick();
+    void MRedoClick();
+    void MCopyClick();
+    // The Image page's history: the session's step taken back or made again,
+    // and every control shows the session's values.
+    void ImageUndoClick();
+    void ImageRedoClick();
+    // The size box's typed number as the size.
+    void EditImageSizeEdited();
+    // A double-click on a slider: brightness, contrast and saturation back
+    // to 0, the size to the picture's width as opening it set it.
+    void TrackBarReset(QSlider* slider);
+    // The session's values into the fields and controls, no handler running.
+    void ShowSessionState();
 
     // ---- Picture intake and rendering ----
     void ButtonOpenImageClick();
@@ -214,6 +247,17 @@ public:
     tg::BannerSession Banner;
     // The path last chosen in SaveDialog3; empty before its first use.
     QString SaveDialog3FileName;
+    // The pictures last opened, newest first (settings section "Recent").
+    QStringList RecentPictures;
+    static constexpr int RecentPictureCount = 10;
+    // The size opening the current picture set; a double-click on the size
+    // slider goes back to it.
+    int OpenedArtWidth = tg::DefaultArtWidth;
+    // The window's place, size and state and the page shown, as read from
+    // the settings file (section "Window") or left at the close.
+    QRect WindowRect;
+    bool WindowMaximized = false;
+    int WindowPage = 0;
 
     // ---- Output and editor state ----
     QString ArtTitle;
@@ -233,9 +277,16 @@ public:
     // ---- Components ----
     QMenuBar* MainMenu1 = nullptr;
     QMenu* MFile = nullptr;
+    QAction* MOpen = nullptr;
+    QAction* MSave = nullptr;
+    QMenu* MRecent = nullptr;
     QAction* MPrint = nullptr;
     QAction* N1 = nullptr;
     QAction* MExit = nullptr;
+    QMenu* MEdit = nullptr;
+    QAction* MUndo = nullptr;
+    QAction* MRedo = nullptr;
+    QAction* MCopy = nullptr;
     QMenu* MSettings = nullptr;
     QAction* MSetFont = nullptr;
     QAction* MWallpaper = nullptr;
@@ -266,6 +317,8 @@ public:
     QButtonGroup* RadioGroupCustomItems = nullptr;
     QLineEdit* EditSymbols = nullptr;
     QWidget* PanelOptions = nullptr;
+    // Scrolls PanelOptions where the window is too low to show it whole.
+    QScrollArea* ScrollBoxOptions = nullptr;
     QWidget* PanelPreview = nullptr;
     ImageView* ImageOrg = nullptr;
     QLabel* PanelSize = nullptr;
@@ -280,6 +333,10 @@ public:
     QSlider* TrackBarBrightness = nullptr;
     QSlider* TrackBarContrast = nullptr;
     QSlider* TrackBarSaturation = nullptr;
+    // The sliders' values beside them.
+    QLabel* LabelBrightnessValue = nullptr;
+    QLabel* LabelContrastValue = nullptr;
+    QLabel* LabelSaturationValue = nullptr;
     QPushButton* ButtonFlipH = nullptr;
     QPushButton* ButtonFlipV = nullptr;
     QPushButton* ButtonRotate90 = nullptr;
@@ -360,6 +417,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The texts of the language's "Texts" section into the open dialog's
+    // filter and the font dialog.
+    void ApplyLanguageTexts();
     void BuildLayout();
     void BuildImagePage();
     // Places the options' labels and controls for the current texts and
@@ -375,6 +435,9 @@ private:
     // and applies the size whether or not the slider moved. False, with the
     // reason in the status bar and nothing changed, when it cannot be read.
     bool TakePicture(const QString& path);
+    // Takes the picture file as Open does: the size panel, the proposed
+    // save name and the recent list follow it. False when it cannot be read.
+    bool OpenPicture(const QString& path);
     // The slider's position as the session's width. False, with the slider
     // back at ArtWidth and nothing changed, when the working image would be
     // too large.
@@ -392,8 +455,11 @@ private:
     void ShowPreview();
     // The session's working image and size into WorkView and WorkSize.
     void CopyWorkImage();
-    // The adjustment fields into the session, and what it gives shown.
-    void ApplyAdjustment();
+    // The adjustment fields into the session, and what it gives shown; a
+    // continuing change (a slider held) joins the history's last step.
+    void ApplyAdjustment(bool continuing = false);
+    // The slider values into the labels beside them.
+    void ShowSliderValues();
     // The symbol controls as the session takes them.
     tg::SymbolChoice SymbolControls() const;
     // The working values of a pick into the fields; the chosen symbols only
@@ -403,6 +469,7 @@ private:
     // The Image page's conversion; handlers change it and copy its results
     // into the fields above.
     tg::ArtSession Session;
+    QHash<QString, QString> Texts; // the language file's "Texts" section
     bool Shown = false;
     bool Closed = false;
     std::unique_ptr<tg::GlyphCache> Glyphs;

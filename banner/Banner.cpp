@@ -27,12 +27,9 @@ const std::vector<unsigned char>& PrintableCodes() {
     return codes;
 }
 
-// Position of code in the printable sequence; an unprintable code counts as
-// the printable code after it.
-int PrintablePosition(int code) {
+bool PrintableCode(int code) {
     const auto& codes = PrintableCodes();
-    const auto at = std::lower_bound(codes.begin(), codes.end(), code);
-    return at == codes.end() ? 0 : int(at - codes.begin());
+    return std::binary_search(codes.begin(), codes.end(), code);
 }
 
 } // namespace
@@ -66,8 +63,17 @@ const std::array<QChar, 70>& RandomChars() {
 
 QChar StepChar(int start, int steps) {
     const auto& codes = PrintableCodes();
+    const long long code = static_cast<long long>(start) + steps;
+    if (code >= 0x21 && code <= 0xFF) {
+        // An unprintable code shows the printable code after it.
+        int printable = int(code);
+        while (!PrintableCode(printable))
+            ++printable;
+        return FromCp1252Char(static_cast<unsigned char>(printable));
+    }
+    // Beyond the code page the printable codes run again from "!".
     const auto count = static_cast<long long>(codes.size());
-    long long position = (PrintablePosition(start) + static_cast<long long>(steps)) % count;
+    long long position = (code - 0x100) % count;
     if (position < 0)
         position += count;
     return FromCp1252Char(codes[size_t(position)]);

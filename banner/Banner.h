@@ -40,14 +40,15 @@ public:
 };
 
 // The character of "row step" at pixel row y and of "col step" at pixel
-// column x: the printable sequence from "=" and from "A" (see StepChar).
+// column x: the codes 61 + y and 65 + x (see StepChar).
 QChar RowStepChar(int y);
 QChar ColStepChar(int x);
-// The printable Windows-1252 character that lies steps places after code
-// start in the printable sequence: the codes 0x21 to 0xFF without DEL, the
-// five undefined codes, the no-break space and the soft hyphen, in code
-// order, starting again at "!" after "ÿ". For a start that is printable and
-// steps that stay within it, this is simply the code start + steps.
+// The Windows-1252 character of code start + steps where it is printable.
+// The codes the page leaves unprintable (DEL, the five undefined codes, the
+// no-break space and the soft hyphen) show the next printable code; codes
+// past 0xFF run through the printable codes (0x21 to 0xFF without those
+// eight, 215 characters) again from "!", so 0x100 is "!" and 0x1D7 is "!"
+// again. No code shifts another.
 QChar StepChar(int start, int steps);
 
 // The font as the banner draws it: its point size as pixels at 96 dpi, no

@@ -26,6 +26,19 @@ QString DataFolder(const QString& baseFolder) {
     return baseFolder;
 }
 
+QString SavesFolder(const QString& baseFolder, bool make) {
+    const QString beside = baseFolder + QStringLiteral("saves");
+    if (DataFolder(baseFolder) == baseFolder)
+        return WithSeparator(beside);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return WithSeparator(beside);
+    const QString folder = data + QStringLiteral("/tessaglyph/saves");
+    if (make)
+        QDir().mkpath(folder);
+    return WithSeparator(folder);
+}
+
 QString WritablePlace(const QString& baseFolder, const QString& name) {
     const QString beside = baseFolder + name;
     const QFileInfo file(beside);

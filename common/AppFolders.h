@@ -18,4 +18,10 @@ QString DataFolder(const QString& baseFolder);
 // needed).
 QString WritablePlace(const QString& baseFolder, const QString& name);
 
+// The folder, with trailing separator, that the save dialogs start in:
+// baseFolder + "saves" where the data files lie beside the executable (it is
+// not made there); for an installed program, "tessaglyph/saves" in the
+// user's data folder (XDG_DATA_HOME, ~/.local/share), made when make is true.
+QString SavesFolder(const QString& baseFolder, bool make = true);
+
 } // namespace tg

@@ -6,6 +6,7 @@
 #include "convert/WorkLimit.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tg {
 
@@ -33,8 +34,11 @@ void ArtSession::TakePicture(QImage picture, QSize fullSize, int width) {
     if (fullSize.isEmpty())
         fullSize = picture.size();
     const QSize work = DecideWorkSize(TakeWorkSize(fullSize, width));
+    Taken = picture;
     Replace(std::move(picture), fullSize, work);
     Width = work.width();
+    Steps.clear();
+    Done = 0;
 }
 
 QSize ArtSession::TakeWorkSize(QSize pictureSize, int width) {
@@ -46,7 +50,7 @@ QString ArtSession::TakeRefusal(QSize pictureSize, int width) {
     return WorkSizeRefusal(TakeWorkSize(pictureSize, width));
 }
 
-void ArtSession::SetWidth(int width) {
+void ArtSession::SetWidth(int width, bool continuing) {
     width = std::clamp(width, MinArtWidth, MaxArtWidth);
     if (!HasPicture()) {
         Width = width;
@@ -54,14 +58,21 @@ void ArtSession::SetWidth(int width) {
     }
     const QSize work =
         DecideWorkSize(QSize(width, WorkHeight(width, PictureSize.width(), PictureSize.height())));
+    if (work == Work && width == Width)
+        return;
+    Step step{StepKind::Width, {}, 0, Current(), {}};
     Width = width;
     Work = work;
     WorkCache.reset();
+    Record(step, continuing);
 }
 
 void ArtSession::Flip(FlipDirection direction) {
-    if (HasPicture())
-        Replace(Flipped(Pyramid.Picture(), direction), PictureSize, Work);
+    if (!HasPicture())
+        return;
+    Step step{StepKind::Flip, direction, 0, Current(), {}};
+    Replace(Flipped(Pyramid.Picture(), direction), PictureSize, Work);
+    Record(step, false);
 }
 
 void ArtSession::Turn(double degrees) {
@@ -71,18 +82,96 @@ void ArtSession::Turn(double degrees) {
     if (const QString refusal = TurnRefusal(Pyramid.Picture().size(), degrees); !refusal.isEmpty())
         throw SizeRefused(refusal);
     const QSize work = DecideWorkSize(RotatedSize(Work, degrees));
+    Step step{StepKind::Turn, {}, degrees, Current(), {}};
     Replace(Rotated(Pyramid.Picture(), degrees), RotatedSize(PictureSize, degrees), work);
+    Record(step, false);
 }
 
-void ArtSession::SetAdjustment(const Adjustment& adjustment) {
+void ArtSession::SetAdjustment(const Adjustment& adjustment, bool continuing) {
     if (adjustment == Values)
         return;
+    Step step{StepKind::Adjust, {}, 0, Current(), {}};
     Values = adjustment;
     WorkCache.reset();
+    Record(step, continuing);
 }
 
 void ArtSession::SetSymbols(const SymbolChoice& symbols) {
+    if (symbols == Choice)
+        return;
+    Step step{StepKind::Symbols, {}, 0, Current(), {}};
     Choice = symbols;
+    Record(step, false);
+}
+
+ArtSession::Settings ArtSession::Current() const {
+    return {Width, Work, PictureSize, Values, Choice};
+}
+
+void ArtSession::Record(Step step, bool continuing) {
+    // Before the first picture there is nothing to take back.
+    if (!HasPicture())
+        return;
+    step.After = Current();
+    Steps.resize(Done);
+    if (continuing && !Steps.empty() && Steps.back().Kind == step.Kind &&
+        (step.Kind == StepKind::Width || step.Kind == StepKind::Adjust)) {
+        Steps.back().After = step.After;
+        return;
+    }
+    Steps.push_back(std::move(step));
+    Done = Steps.size();
+}
+
+QImage ArtSession::Replayed(size_t count) const {
+    QImage picture = Taken;
+    for (size_t i = 0; i < count; ++i) {
+        const Step& step = Steps[i];
+        if (step.Kind == StepKind::Flip)
+            picture = Flipped(picture, step.Direction);
+        else if (step.Kind == StepKind::Turn)
+            picture = Rotated(picture, step.Degrees);
+    }
+    return picture;
+}
+
+void ArtSession::Restore(const Step& step, bool undo) {
+    const Settings& to = undo ? step.Before : step.After;
+    if (step.Kind == StepKind::Flip) {
+        Replace(Flipped(Pyramid.Picture(), step.Direction), to.PictureSize, to.Work);
+    } else if (step.Kind == StepKind::Turn) {
+        const bool quarter = std::fmod(step.Degrees, 90.0) == 0;
+        QImage picture;
+        if (!undo)
+            picture = Rotated(Pyramid.Picture(), step.Degrees);
+        else if (quarter)
+            picture = Rotated(Pyramid.Picture(), -step.Degrees);
+        else
+            picture = Replayed(Done - 1);
+        Replace(std::move(picture), to.PictureSize, to.Work);
+    }
+    Width = to.Width;
+    Work = to.Work;
+    PictureSize = to.PictureSize;
+    Values = to.Values;
+    Choice = to.Choice;
+    WorkCache.reset();
+}
+
+bool ArtSession::Undo() {
+    if (!CanUndo())
+        return false;
+    Restore(Steps[Done - 1], true);
+    --Done;
+    return true;
+}
+
+bool ArtSession::Redo() {
+    if (!CanRedo())
+        return false;
+    Restore(Steps[Done], false);
+    ++Done;
+    return true;
 }
 
 const QImage& ArtSession::WorkImage() const {

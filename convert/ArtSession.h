@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QSize>
 #include <optional>
+#include <vector>
 
 namespace tg {
 
@@ -41,7 +42,10 @@ public:
     static QString TakeRefusal(QSize pictureSize, int width = 0);
     // The working width; the height follows the picture's proportions. The
     // width is clamped to the range.
-    void SetWidth(int width);
+    // A continuing change (a slider still held) joins the step before it when
+    // that was the same kind of change, so one drag is one step of the
+    // history.
+    void SetWidth(int width, bool continuing = false);
     void Flip(FlipDirection direction);
     // Turns by degrees, positive counter-clockwise: quarter turns swap the
     // working size, other angles enlarge it as they enlarge the picture.
@@ -50,8 +54,20 @@ public:
     // working size throws SizeRefused, changing nothing, when the working
     // image would exceed the largest.
     void Turn(double degrees);
-    void SetAdjustment(const Adjustment& adjustment);
+    void SetAdjustment(const Adjustment& adjustment, bool continuing = false);
     void SetSymbols(const SymbolChoice& symbols);
+
+    // The history of the picture since it was taken: every width, flip,
+    // turn, adjustment and symbol choice that changed something is a step.
+    // Undo takes the last step back (the picture is made again from the
+    // picture as taken, replaying the flips and turns before it; flips and
+    // quarter turns are simply reversed), Redo makes it again; a new step
+    // drops the steps taken back. Taking a picture starts a new history.
+    // Both return false, changing nothing, when there is no step.
+    bool CanUndo() const { return Done > 0; }
+    bool CanRedo() const { return Done < Steps.size(); }
+    bool Undo();
+    bool Redo();
 
     bool HasPicture() const { return !Pyramid.IsEmpty(); }
     // The picture with every flip and turn applied, with its halved copies.
@@ -80,7 +96,34 @@ private:
     // Installs a new picture and working size.
     void Replace(QImage picture, QSize pictureSize, QSize workSize);
 
+    // What a step changes besides the picture.
+    struct Settings {
+        int Width = DefaultArtWidth;
+        QSize Work;
+        QSize PictureSize;
+        Adjustment Values;
+        SymbolChoice Choice;
+    };
+    enum class StepKind { Width, Flip, Turn, Adjust, Symbols };
+    struct Step {
+        StepKind Kind = StepKind::Width;
+        FlipDirection Direction = FlipDirection::Horizontal;
+        double Degrees = 0;
+        Settings Before, After;
+    };
+    Settings Current() const;
+    // Keeps a step made from before to the current settings.
+    void Record(Step step, bool continuing);
+    // The settings and, for a step of the picture, the picture as they were
+    // before (undo) or after (redo) that step.
+    void Restore(const Step& step, bool undo);
+    // The picture as taken with the flips and turns of the first count steps.
+    QImage Replayed(size_t count) const;
+
     ImagePyramid Pyramid;
+    QImage Taken; // the picture as taken, for replaying the history
+    std::vector<Step> Steps;
+    size_t Done = 0;   // steps in effect; those after it can be made again
     QSize PictureSize; // the picture's own size, turned with it
     int Width = DefaultArtWidth;
     QSize Work;

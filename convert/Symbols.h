@@ -34,6 +34,7 @@ struct SymbolChoice {
     }
     // Whether the render spells the symbol string out instead of picking.
     bool SentenceStep() const { return Custom && Sentence; }
+    bool operator==(const SymbolChoice&) const = default;
 };
 
 } // namespace tg

@@ -1,6 +1,7 @@
 #include "output/Wallpaper.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace tg {
@@ -10,6 +11,10 @@ Desktop DetectDesktop(const QProcessEnvironment& environment) {
         const QString n = name.trimmed().toLower();
         if (n.isEmpty())
             return Desktop::Unknown;
+        if (n == QLatin1String("lxqt"))
+            return Desktop::Lxqt;
+        if (n == QLatin1String("lxde"))
+            return Desktop::Lxde;
         if (n.contains(QLatin1String("cinnamon")))
             return Desktop::Cinnamon;
         if (n.contains(QLatin1String("mate")))
@@ -44,16 +49,32 @@ QByteArray Run(const DesktopCommand& command) {
     return Runner() ? Runner()(command) : RunDesktopCommand(command);
 }
 
+ProgramFinder& Finder() {
+    static ProgramFinder finder;
+    return finder;
+}
+
+bool Installed(const QString& program) {
+    return Finder() ? Finder()(program) : !QStandardPaths::findExecutable(program).isEmpty();
+}
+
 DesktopCommand Gsettings(const QString& schema, const QString& key, const QString& value) {
     return {QStringLiteral("gsettings"), {QStringLiteral("set"), schema, key, value}};
 }
 } // namespace
+
+void SetProgramFinder(ProgramFinder finder) {
+    Finder() = std::move(finder);
+}
 
 void SetCommandRunner(CommandRunner runner) {
     Runner() = std::move(runner);
 }
 
 QByteArray RunDesktopCommand(const DesktopCommand& command) {
+    if (command.Detached)
+        return QProcess::startDetached(command.Program, command.Arguments) ? QByteArray("started")
+                                                                           : QByteArray();
     QProcess process;
     process.setProgram(command.Program);
     process.setArguments(command.Arguments);
@@ -69,26 +90,27 @@ QByteArray RunDesktopCommand(const DesktopCommand& command) {
     return process.readAllStandardOutput();
 }
 
-void SetDesktopWallpaper(const QString& path, Desktop desktop) {
+bool SetDesktopWallpaper(const QString& path, Desktop desktop,
+                         const QProcessEnvironment& environment) {
     const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     switch (desktop) {
     case Desktop::Gnome: {
         const QString schema = QStringLiteral("org.gnome.desktop.background");
         Run(Gsettings(schema, QStringLiteral("picture-uri"), uri));
         Run(Gsettings(schema, QStringLiteral("picture-uri-dark"), uri));
-        break;
+        return true;
     }
     case Desktop::Cinnamon:
         Run(Gsettings(QStringLiteral("org.cinnamon.desktop.background"),
                       QStringLiteral("picture-uri"), uri));
-        break;
+        return true;
     case Desktop::Mate:
         Run(Gsettings(QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"),
                       path));
-        break;
+        return true;
     case Desktop::Kde:
         Run({QStringLiteral("plasma-apply-wallpaperimage"), {path}});
-        break;
+        return true;
     case Desktop::Xfce: {
         // Every monitor and workspace has its own property; set each that
         // the desktop lists.
@@ -103,11 +125,34 @@ void SetDesktopWallpaper(const QString& path, Desktop desktop) {
                      {QStringLiteral("-c"), channel, QStringLiteral("-p"), property,
                       QStringLiteral("-s"), path}});
         }
-        break;
+        return true;
     }
+    case Desktop::Lxqt:
+        Run({QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper=") + path}});
+        return true;
+    case Desktop::Lxde:
+        Run({QStringLiteral("pcmanfm"), {QStringLiteral("--set-wallpaper=") + path}});
+        return true;
     case Desktop::Unknown:
         break;
     }
+    // A bare window manager: the picture setters people use with them.
+    const QProcessEnvironment env =
+        environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment;
+    const bool wayland = !env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    if (wayland && Installed(QStringLiteral("swaybg"))) {
+        // swaybg shows the picture for as long as it runs.
+        Run({QStringLiteral("swaybg"),
+             {QStringLiteral("-m"), QStringLiteral("fill"), QStringLiteral("-i"), path},
+             true});
+        return true;
+    }
+    if (!wayland && Installed(QStringLiteral("feh"))) {
+        Run({QStringLiteral("feh"),
+             {QStringLiteral("--no-fehbg"), QStringLiteral("--bg-fill"), path}});
+        return true;
+    }
+    return false;
 }
 
 } // namespace tg

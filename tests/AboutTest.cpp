@@ -77,16 +77,16 @@ TEST_F(DialogsTest, FirstRunAsksForTheLanguageBeforeTheWindowAppears) {
         EXPECT_EQ(form->MFile->title(), QStringLiteral("Файл"));
         EXPECT_TRUE(form->MLangRussian->isChecked());
         form->close();
-        EXPECT_EQ(ReadBytes(SettingsPath()), QByteArray("[Options]\r\n"
-                                                        "Language=Russian\r\n"
-                                                        "canvasWidth=100\r\n"
-                                                        "canvasHeight=100\r\n"
-                                                        "cellWidth=10\r\n"
-                                                        "cellHeight=16\r\n"
-                                                        "firstStart=0\r\n"
-                                                        "TextChar=@\r\n"
-                                                        "TextCharBG= \r\n"
-                                                        "textType=0\r\n"));
+        EXPECT_EQ(WithoutWindowState(ReadBytes(SettingsPath())), QByteArray("[Options]\r\n"
+                                                                            "Language=Russian\r\n"
+                                                                            "canvasWidth=100\r\n"
+                                                                            "canvasHeight=100\r\n"
+                                                                            "cellWidth=10\r\n"
+                                                                            "cellHeight=16\r\n"
+                                                                            "firstStart=0\r\n"
+                                                                            "TextChar=@\r\n"
+                                                                            "TextCharBG= \r\n"
+                                                                            "textType=0\r\n"));
         form.reset();
 
         // The next run asks no more and starts in the chosen language.
@@ -156,7 +156,6 @@ TEST_F(DialogsTest, HelpContentsOpensTheHelpFileOfTheLanguage) {
     SkipFirstRun();
     DesktopRecorder desktop;
     const auto form = Launch();
-    EXPECT_FALSE(form->MContents->isVisible());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
         for (const char* name : {"Help - EN.chm", "Help - RU.chm"}) {
@@ -173,5 +172,16 @@ TEST_F(DialogsTest, HelpContentsOpensTheHelpFileOfTheLanguage) {
         else
             EXPECT_EQ(desktop.Urls,
                       QList<QUrl>{QUrl::fromLocalFile(Folder.filePath(QLatin1String(c.Expected)))});
+    }
+    // Without a help file of the language, the README is opened.
+    WriteBytes(Folder.filePath(QStringLiteral("README.md")), "# Tessaglyph");
+    for (const char* language : {"French", "English"}) {
+        SCOPED_TRACE(language);
+        QFile::remove(Folder.filePath(QStringLiteral("Help - EN.chm")));
+        desktop.Urls.clear();
+        form->LanguageName = QLatin1String(language);
+        form->MContents->trigger();
+        EXPECT_EQ(desktop.Urls,
+                  QList<QUrl>{QUrl::fromLocalFile(Folder.filePath(QStringLiteral("README.md")))});
     }
 }

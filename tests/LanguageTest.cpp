@@ -32,9 +32,12 @@ TEST_F(LanguageTest, EveryKeyReachesOneTarget) {
         const QString value = QStringLiteral("<%1>").arg(i);
         EXPECT_EQ(texts.keys(value).size(), 1) << keys[i].toStdString();
     }
-    EXPECT_EQ(form->GroupBoxOptions->title(), QStringLiteral("<23>"));
-    EXPECT_EQ(form->FormAbout->windowTitle(), QStringLiteral("<58>"));
-    EXPECT_EQ(form->FormAbout->LabelSite->text(), QStringLiteral("<61>"));
+    const auto numbered = [&keys](const char* key) {
+        return QStringLiteral("<%1>").arg(keys.indexOf(QLatin1String(key)));
+    };
+    EXPECT_EQ(form->GroupBoxOptions->title(), numbered("GroupBoxOptions->Caption"));
+    EXPECT_EQ(form->FormAbout->windowTitle(), numbered("FormAbout->Caption"));
+    EXPECT_EQ(form->FormAbout->LabelSite->text(), numbered("FormAbout->LabelSite->Caption"));
 }
 
 TEST_F(LanguageTest, RussianThenEnglishRestoresTheDesignTexts) {
@@ -169,16 +172,24 @@ TEST(ShippedLanguages, EachFileHoldsEveryKeyInUtf8) {
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString text = decoder.decode(bytes);
         EXPECT_FALSE(decoder.hasError()) << name;
-        QStringList fileKeys;
+        // The keys of each section in order.
+        QHash<QString, QStringList> fileKeys;
+        QString section;
         for (const QString& line : text.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('[')))
+                section = line.trimmed();
             const qsizetype equals = line.indexOf(QLatin1Char('='));
             if (equals > 0)
-                fileKeys.append(line.left(equals));
+                fileKeys[section].append(line.left(equals));
         }
-        EXPECT_EQ(fileKeys, keys) << name;
+        EXPECT_EQ(fileKeys.value(QStringLiteral("[Interface]")), keys) << name;
+        EXPECT_EQ(fileKeys.value(QStringLiteral("[Texts]")), LanguageTextKeys()) << name;
         const IniFile ini(path, IniFile::Encoding::Utf8OrCp1252);
         for (const QString& key : keys)
             EXPECT_FALSE(ini.ReadString(QStringLiteral("Interface"), key, QString()).isEmpty())
+                << name << " " << key.toStdString();
+        for (const QString& key : LanguageTextKeys())
+            EXPECT_FALSE(ini.ReadString(QStringLiteral("Texts"), key, QString()).isEmpty())
                 << name << " " << key.toStdString();
     }
 }

@@ -72,26 +72,32 @@ TEST_F(MainWindow, CaptionPagesAndMenus) {
         const char* Name;
         const char* Caption;
         const char* Shortcut;
-    } items[] = {{"MPrint", "Print", "Ctrl+P"},
+    } items[] = {{"MOpen", "Open...", "Ctrl+O"},
+                 {"MSave", "Save...", "Ctrl+S"},
+                 {"MUndo", "Undo", "Ctrl+Z"},
+                 {"MRedo", "Redo", "Ctrl+Shift+Z"},
+                 {"MCopy", "Copy", "Ctrl+C"},
+                 {"MPrint", "Print", "Ctrl+P"},
                  {"MExit", "Exit", "Ctrl+Q"},
                  {"MSetFont", "Set Font", "Ctrl+F"},
                  {"MWallpaper", "Set On Desktop", "Ctrl+D"},
                  {"MLangEnglish", "English", ""},
                  {"MLangSimplifiedChinese", "Simplified Chinese", ""},
                  {"MAbout", "About", ""},
-                 {"MContents", "Contents", ""}};
+                 {"MContents", "Contents", "F1"}};
     for (const auto& item : items) {
         auto* action = Form->findChild<QAction*>(item.Name);
         ASSERT_NE(action, nullptr) << item.Name;
         EXPECT_EQ(action->text(), item.Caption);
         EXPECT_EQ(action->shortcut().toString(), item.Shortcut) << item.Name;
     }
-    EXPECT_FALSE(Form->MContents->isVisible());
+    // Help, Contents opens the README where there is no help file.
+    EXPECT_TRUE(Form->MContents->isVisible());
     EXPECT_TRUE(Form->MLangEnglish->isChecked());
     QStringList menus;
     for (QAction* menu : Form->MainMenu1->actions())
         menus.append(menu->text());
-    EXPECT_EQ(menus, QStringList({"File", "Settings", "Help"}));
+    EXPECT_EQ(menus, QStringList({"File", "Edit", "Settings", "Help"}));
 }
 
 TEST_F(MainWindow, EveryComponentIsNamedAndInItsDesignedState) {
@@ -169,7 +175,7 @@ TEST_F(MainWindow, EveryComponentIsNamedAndInItsDesignedState) {
     EXPECT_EQ(Form->TrackBarSize->value(), 60);
     EXPECT_EQ(Form->ArtWidth, 60);
     EXPECT_EQ(Form->EditImageSize->text(), "60");
-    EXPECT_FALSE(Form->EditImageSize->isEnabled());
+    EXPECT_TRUE(Form->EditImageSize->isEnabled()); // it takes a typed size
     EXPECT_EQ(Form->TrackBarBrightness->minimum(), -100);
     EXPECT_EQ(Form->TrackBarBrightness->maximum(), 512);
     EXPECT_EQ(Form->EditSymbols->text(), tg::DefaultCustomSymbols());
@@ -177,7 +183,6 @@ TEST_F(MainWindow, EveryComponentIsNamedAndInItsDesignedState) {
     EXPECT_EQ(Form->ComboBoxSet->count(), 5);
     EXPECT_EQ(Form->ComboBoxSet->currentText(), "#MHOKLwaso*,. ");
     EXPECT_EQ(Form->EditSymbol->text(), "@");
-    EXPECT_EQ(Form->EditSymbol->maxLength(), 1);
     EXPECT_TRUE(Form->CheckBoxRandom->isChecked());
     EXPECT_FALSE(Form->CheckBoxCustom->isChecked());
     EXPECT_EQ(Form->CurrentSymbol, "@");
@@ -221,11 +226,9 @@ TEST_F(MainWindow, OpenLoadsSizesAndRenders) {
     Dialogs->Then([&](QDialog& dialog) {
         auto& files = dynamic_cast<QFileDialog&>(dialog);
         directories.append(files.directory().absolutePath());
-        EXPECT_EQ(files.nameFilters().size(), 22);
+        // Every picture the readers read first (see DesktopTest).
         EXPECT_EQ(SelectedFilterIndex(files), 0);
-        EXPECT_EQ(files.selectedNameFilter(),
-                  "Common Graphic Files (*.tif;*.gif;*.jpg;*.pcx;*.bmp;*.ico;*.cur;*.png;*.wmf;"
-                  "*.emf;*.tga;*.pxm;*.wbmp;*.jp2;*.j2k;*.dcx;*.crw;*.avi;*.mpg;*.wmv)");
+        EXPECT_EQ(files.selectedNameFilter(), "All Pictures");
         emit files.currentChanged(path); // the cursor on the file shows its preview
         auto* preview = files.findChild<QLabel*>("Preview");
         EXPECT_TRUE(preview != nullptr && !preview->pixmap().isNull());
@@ -335,9 +338,17 @@ TEST_F(MainWindow, ADropLoadsTheFirstFileFromAnyPage) {
     EXPECT_EQ(Form->TrackBarSize->value(), 200);
     EXPECT_EQ(Form->WorkView.size(), QSize(200, 100));
     EXPECT_EQ(Form->ArtLines.size(), 100);
-    // A drop leaves the name and the size read-out of the last opened picture.
-    EXPECT_EQ(Form->ImageFileName, "opened.png");
-    EXPECT_EQ(Form->PanelSize->text(), "50x50");
+    // A drop opens the picture as Open does: its size shows and Save
+    // proposes its name, never the one opened before.
+    EXPECT_EQ(Form->ImageFileName, "first.png");
+    EXPECT_EQ(Form->PanelSize->text(), "200x100");
+    QString proposed;
+    Dialogs->Then([&proposed](QDialog& dialog) {
+        proposed = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        return int(QDialog::Rejected);
+    });
+    Form->ButtonSave->click();
+    EXPECT_TRUE(proposed.startsWith("first.")) << proposed.toStdString();
 }
 
 TEST_F(MainWindow, TheResultBitmapFollowsTheViewAndTheBackground) {

@@ -306,7 +306,7 @@ TEST_F(SettingsTest, CloseWritesTheNineKeysAndLeavesTheRest) {
     form->TextType = 3;
     form->close();
     EXPECT_TRUE(Dialogs->Errors.isEmpty());
-    EXPECT_EQ(ReadBytes(SettingsPath()), QByteArray("[Other]\r\n"
+    EXPECT_EQ(WithoutWindowState(ReadBytes(SettingsPath())), QByteArray("[Other]\r\n"
                                                     "x=1\r\n"
                                                     "\r\n"
                                                     "[Options]\r\n"

@@ -49,6 +49,16 @@ protected:
     static QString ShippedLanguage(const QString& name) {
         return QStringLiteral(TESSAGLYPH_SOURCE_DIR "/language/") + name + QStringLiteral(".ini");
     }
+    // A settings file without the section of the window's state that a
+    // shown window adds at its end.
+    static QByteArray WithoutWindowState(const QByteArray& settings) {
+        const qsizetype at = settings.indexOf("[Window]\r\n");
+        if (at < 0)
+            return settings;
+        // Nothing follows the window's keys.
+        EXPECT_EQ(settings.mid(at).count('['), 1);
+        return settings.left(at);
+    }
     // A settings file that skips the first-run dialog.
     void SkipFirstRun() { WriteBytes(SettingsPath(), "[Options]\r\nfirstStart=0\r\n"); }
     // Makes the window on the folder and shows it.

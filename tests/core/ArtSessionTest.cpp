@@ -2,7 +2,9 @@
 #include "convert/ArtSession.h"
 #include "common/AppError.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -84,3 +86,99 @@ TEST(ArtSession, ATurnTooLargeIsRefusedAndChangesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture whose every pixel differs, so a flip or turn shows.
+QImage Ramp(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, QColor(x * 255 / width, y * 255 / height, (x + y) % 256));
+    return image;
+}
+
+struct SessionState {
+    QImage Picture, Work;
+    int Width;
+    tg::Adjustment Values;
+    tg::SymbolChoice Choice;
+    bool operator==(const SessionState&) const = default;
+};
+
+SessionState StateOf(const tg::ArtSession& session) {
+    return {session.Picture().Picture(), session.WorkImage(), session.ArtWidth(), session.Adjust(),
+            session.Symbols()};
+}
+
+} // namespace
+
+TEST(ArtSession, UndoAndRedoWalkTheHistoryBackToThePictureAsTaken) {
+    tg::ArtSession session;
+    session.TakePicture(Ramp(80, 60));
+    EXPECT_FALSE(session.CanUndo());
+    EXPECT_FALSE(session.Undo());
+    std::vector<SessionState> states{StateOf(session)};
+    tg::SymbolChoice symbols;
+    symbols.Custom = true;
+    const std::vector<std::function<void()>> steps = {
+        [&] { session.Flip(tg::FlipDirection::Horizontal); },
+        [&] { session.Turn(90); },
+        [&] {
+            session.SetAdjustment({20, -10, 5});
+        },
+        [&] { session.Turn(-30); }, // a free turn, taken back without opening again
+        [&] { session.SetWidth(40); },
+        [&] { session.SetSymbols(symbols); },
+        [&] { session.Flip(tg::FlipDirection::Vertical); },
+        [&] { session.Turn(180); },
+    };
+    for (const auto& step : steps) {
+        step();
+        states.push_back(StateOf(session));
+        ASSERT_FALSE(states.back() == states[states.size() - 2]);
+    }
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(session.Undo());
+        EXPECT_TRUE(StateOf(session) == states[i - 1]) << "undo to " << i - 1;
+    }
+    EXPECT_FALSE(session.Undo());
+    for (size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(session.Redo());
+        EXPECT_TRUE(StateOf(session) == states[i]) << "redo to " << i;
+    }
+    EXPECT_FALSE(session.Redo());
+
+    // A new step after undoing drops the steps taken back.
+    session.Undo();
+    session.Undo();
+    session.SetWidth(70);
+    EXPECT_FALSE(session.CanRedo());
+    session.Undo();
+    EXPECT_TRUE(StateOf(session) == states[states.size() - 3]);
+
+    // A new picture starts a new history.
+    session.TakePicture(Ramp(30, 30));
+    EXPECT_FALSE(session.CanUndo());
+}
+
+TEST(ArtSession, OneHeldSliderIsOneStepAndNoChangeIsNoStep) {
+    tg::ArtSession session;
+    session.TakePicture(Ramp(100, 50));
+    session.SetAdjustment({0, 0, 0}); // no change
+    session.SetWidth(100);            // no change
+    EXPECT_FALSE(session.CanUndo());
+    for (int b = 1; b <= 30; ++b)
+        session.SetAdjustment({b, 0, 0}, true);
+    for (int w = 90; w >= 50; w -= 10)
+        session.SetWidth(w, true);
+    session.SetWidth(45); // a step of its own
+    ASSERT_TRUE(session.Undo());
+    EXPECT_EQ(session.ArtWidth(), 50);
+    ASSERT_TRUE(session.Undo());
+    EXPECT_EQ(session.ArtWidth(), 100);
+    EXPECT_EQ(session.Adjust().Brightness, 30);
+    ASSERT_TRUE(session.Undo());
+    EXPECT_EQ(session.Adjust().Brightness, 0);
+    EXPECT_FALSE(session.CanUndo());
+}

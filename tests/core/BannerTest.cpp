@@ -170,24 +170,58 @@ TEST(Banner, RowAndColumnStepsFollowThePixelPositions) {
     }
 }
 
-TEST(Banner, StepSequenceIsPrintableBeyondTheFirstRun) {
+TEST(Banner, StepCodesAreSixtyOnePlusRowAndSixtyFivePlusColumn) {
     const struct {
         QChar Got, Expected;
     } cases[] = {
-        {RowStepChar(0), QLatin1Char('=')},  {RowStepChar(3), QLatin1Char('@')},
-        {RowStepChar(4), QLatin1Char('A')},  {RowStepChar(65), QLatin1Char('~')},
-        {RowStepChar(66), QChar(0x20AC)},    {ColStepChar(0), QLatin1Char('A')},
-        {ColStepChar(25), QLatin1Char('Z')}, {ColStepChar(26), QLatin1Char('[')},
-        {ColStepChar(61), QLatin1Char('~')}, {ColStepChar(62), QChar(0x20AC)},
+        {RowStepChar(0), QLatin1Char('=')},
+        {RowStepChar(3), QLatin1Char('@')},
+        {RowStepChar(4), QLatin1Char('A')},
+        {RowStepChar(65), QLatin1Char('~')},
+        {ColStepChar(0), QLatin1Char('A')},
+        {ColStepChar(25), QLatin1Char('Z')},
+        {ColStepChar(26), QLatin1Char('[')},
+        {ColStepChar(61), QLatin1Char('~')},
+        // 0x80 and on, exactly the code: column 100 is 0xA5, not 0xAC.
+        {RowStepChar(67), QChar(0x20AC)},
+        {ColStepChar(63), QChar(0x20AC)},
+        {ColStepChar(100), QChar(0xA5)},
+        {RowStepChar(194), QChar(0xFF)},
+        {ColStepChar(190), QChar(0xFF)},
+        // The unprintable codes show the next printable one.
+        {RowStepChar(66), QChar(0x20AC)},
+        {ColStepChar(62), QChar(0x20AC)},
+        {ColStepChar(0x81 - 65), QChar(0x201A)},
+        {ColStepChar(0x8D - 65), QChar(0x17D)},
+        {ColStepChar(0x8F - 65), QChar(0x2018)},
+        {ColStepChar(0x90 - 65), QChar(0x2018)},
+        {ColStepChar(0x9D - 65), QChar(0x17E)},
+        {ColStepChar(0xA0 - 65), QChar(0xA1)},
+        {ColStepChar(0xAD - 65), QChar(0xAE)},
+        // Past 0xFF the printable codes run again from "!".
+        {RowStepChar(195), QLatin1Char('!')},
+        {ColStepChar(191), QLatin1Char('!')},
+        {ColStepChar(192), QLatin1Char('"')},
+        {ColStepChar(191 + 215), QLatin1Char('!')},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.Got, c.Expected) << c.Got.unicode() + 0;
+    // Wherever 61 + y or 65 + x is printable, it is that very code.
+    for (int n = 0; 61 + n <= 0xFF; ++n) {
+        const QChar rowCode = FromCp1252Char(static_cast<unsigned char>(61 + n));
+        if (Printable(rowCode) && rowCode != QChar(0xA0) && rowCode != QChar(0xAD)) {
+            ASSERT_EQ(RowStepChar(n), rowCode) << n;
+        }
+        if (65 + n <= 0xFF) {
+            const QChar colCode = FromCp1252Char(static_cast<unsigned char>(65 + n));
+            if (Printable(colCode) && colCode != QChar(0xA0) && colCode != QChar(0xAD)) {
+                ASSERT_EQ(ColStepChar(n), colCode) << n;
+            }
+        }
+    }
     for (int n = 0; n < 1000; ++n) {
         ASSERT_TRUE(Printable(RowStepChar(n))) << n << ": " << RowStepChar(n).unicode() + 0;
         ASSERT_TRUE(Printable(ColStepChar(n))) << n;
-        ASSERT_NE(RowStepChar(n), RowStepChar(n + 1)) << n;
-        // The sequence runs through all 215 printable characters, then again.
-        ASSERT_EQ(RowStepChar(n), RowStepChar(n + 215)) << n;
     }
 
     // A drawing taller and wider than the codes reach stays printable.

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -249,6 +250,8 @@ TEST(Wallpaper, DesktopDetection) {
         {"X-Cinnamon", "", tg::Desktop::Cinnamon},
         {"", "plasma", tg::Desktop::Kde},
         {"", "xfce", tg::Desktop::Xfce},
+        {"LXQt", "", tg::Desktop::Lxqt},
+        {"", "LXDE", tg::Desktop::Lxde},
         {"sway", "", tg::Desktop::Unknown},
         {"", "", tg::Desktop::Unknown},
     };
@@ -273,6 +276,8 @@ TEST(Wallpaper, CommandsHandedToEachDesktop) {
                               "/backdrop/screen0/monitoreDP-1/workspace1/last-image\n");
         return QByteArray();
     });
+    // No wallpaper setter of bare window managers is installed.
+    tg::SetProgramFinder([](const QString&) { return false; });
     const QString path = QStringLiteral("/opt/My Art/wallpaper.bmp");
     const QString uri = QStringLiteral("file:///opt/My%20Art/wallpaper.bmp");
     const auto gsettings = [](const char* schema, const char* key, const QString& value) {
@@ -302,17 +307,55 @@ TEST(Wallpaper, CommandsHandedToEachDesktop) {
            {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-l")}},
           xfconf("/backdrop/screen0/monitorHDMI-1/workspace0/last-image"),
           xfconf("/backdrop/screen0/monitoreDP-1/workspace1/last-image")}},
+        {tg::Desktop::Lxqt,
+         {{QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper=") + path}}}},
         {tg::Desktop::Unknown, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.Kind));
         run.clear();
-        tg::SetDesktopWallpaper(path, c.Kind);
+        // Only a desktop nothing can be asked on answers false.
+        EXPECT_EQ(tg::SetDesktopWallpaper(path, c.Kind), c.Kind != tg::Desktop::Unknown);
         QStringList seen;
         for (const tg::DesktopCommand& command : run)
             seen << command.Program + QLatin1Char(' ') + command.Arguments.join(QLatin1Char('|'));
         EXPECT_TRUE(run == c.Expected) << seen.join(QLatin1Char('\n')).toStdString();
     }
+
+    // An unknown desktop: feh on X11, swaybg (left running) on Wayland, where
+    // they are installed.
+    const struct {
+        const char* Installed;
+        bool Wayland;
+        std::vector<tg::DesktopCommand> Expected;
+    } bare[] = {
+        {"feh",
+         false,
+         {{QStringLiteral("feh"),
+           {QStringLiteral("--no-fehbg"), QStringLiteral("--bg-fill"), path}}}},
+        {"swaybg",
+         true,
+         {{QStringLiteral("swaybg"),
+           {QStringLiteral("-m"), QStringLiteral("fill"), QStringLiteral("-i"), path},
+           true}}},
+        {"feh", true, {}},
+        {"swaybg", false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : bare) {
+        SCOPED_TRACE(std::string(c.Installed) + (c.Wayland ? " wayland" : " x11"));
+        run.clear();
+        tg::SetProgramFinder(
+            [&c](const QString& program) { return program == QLatin1String(c.Installed); });
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin"));
+        if (c.Wayland)
+            environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0"));
+        EXPECT_EQ(tg::SetDesktopWallpaper(path, tg::Desktop::Unknown, environment),
+                  !c.Expected.empty());
+        EXPECT_TRUE(run == c.Expected);
+    }
+    tg::SetProgramFinder({});
     tg::SetCommandRunner({});
 }
 

@@ -1,0 +1,69 @@
+#include "app/OneCharacterBox.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QObject>
+#include <QString>
+
+namespace {
+
+class OneCharacterFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            auto* edit = static_cast<QLineEdit*>(watched);
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString typed = key->text();
+            const bool character = !typed.isEmpty() && typed.at(0).unicode() >= 0x20 &&
+                                   typed.at(0).unicode() != 0x7F &&
+                                   !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            // A full box: the typed character replaces its content.
+            if (character && !edit->hasSelectedText() && CharacterCount(edit->text()) >= 1)
+                edit->selectAll();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int CharacterCount(const QString& text) {
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+void KeepOneCharacter(QLineEdit* edit) {
+    edit->setMaxLength(32767);
+    edit->installEventFilter(new OneCharacterFilter(edit));
+    // Pasted or dropped text beyond one character leaves the first
+    // character of what came in.
+    edit->setProperty("HeldText", edit->text());
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [edit] { edit->setProperty("HeldText", edit->text()); });
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        if (CharacterCount(text) <= 1)
+            return;
+        // textEdited comes before textChanged: the property holds the text
+        // before the edit.
+        const QString before = edit->property("HeldText").toString();
+        QString inserted = text;
+        const int at = edit->cursorPosition();
+        if (at > 0 && at <= text.size() && text.size() > before.size()) {
+            const int length = int(text.size() - before.size());
+            inserted = text.mid(at - length, length);
+        }
+        QString kept = inserted.left(1);
+        if (!inserted.isEmpty() && inserted.at(0).isHighSurrogate() && inserted.size() > 1)
+            kept = inserted.left(2);
+        edit->setText(kept);
+    });
+}
