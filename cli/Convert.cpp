@@ -180,13 +180,14 @@ CommandLine MakeOptionTable(ConvertOptions& options, bool& help, bool& version) 
         .Add({"-o", "--output"}, "FILE",
              "write to FILE instead of standard output; with several\n"
              "pictures FILE holds {name}, the picture's name without its\n"
-             "extension (-o 'out/{name}.html')",
+             "extension, stdin for - (-o 'out/{name}.html')",
              [&options, output](const QString& name, const QString& value) {
                  options.Output = output(name, value);
              })
         .Add({"--output-dir"}, "DIR",
              "write each picture into DIR under its own name with the\n"
-             "extension of the type of -f (made when missing)",
+             "extension of the type of -f, as {name} of -o gives it\n"
+             "(DIR is made when missing)",
              [&options, output](const QString& name, const QString& value) {
                  options.OutputDir = output(name, value);
              })

@@ -328,6 +328,7 @@ int RunConversion(const ConvertOptions& options, const ConvertPlan& plan, FILE* 
             Result& next = results[size_t(nextOut)];
             if (next.Ok && plan.Outputs[nextOut].isEmpty()) {
                 try {
+                    progress.Clear(); // the terminal may show both
                     if (written)
                         WriteAll(out, separator);
                     WriteAll(out, next.Bytes);

@@ -98,6 +98,22 @@ TEST_F(ConvertBatch, EveryPictureGoesToItsOwnFileAsItWouldAlone) {
     }
 }
 
+// Images are drawn in the font on several threads at once, as one alone.
+TEST_F(ConvertBatch, ImagesDrawnAtOnceAreTheImagesDrawnAlone) {
+    const ConverterRun run = RunConverter(
+        {A, B, C, QStringLiteral("--width"), QStringLiteral("12"), QStringLiteral("-j"),
+         QStringLiteral("3"), QStringLiteral("-o"), Path(QStringLiteral("{name}-art.png"))});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    for (const QString& picture : {A, B, C}) {
+        const QString name = QFileInfo(picture).completeBaseName();
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray alone = Alone(picture, {QStringLiteral("--width"), QStringLiteral("12"),
+                                                 QStringLiteral("-f"), QStringLiteral("png")});
+        ASSERT_FALSE(alone.isEmpty());
+        EXPECT_EQ(ReadBytes(Path(name + QStringLiteral("-art.png"))), alone);
+    }
+}
+
 TEST_F(ConvertBatch, SeveralPicturesToStandardOutputInOrderWithABlankLine) {
     const QByteArray a = Alone(A), b = Alone(B), c = Alone(C);
     ConverterRun run = RunConverter({A, B, C, QStringLiteral("-j"), QStringLiteral("3")});
