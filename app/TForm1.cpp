@@ -295,6 +295,9 @@ void TForm1::BuildImagePage() {
     page->addLayout(upper, 1);
 
     PanelOptions = Panel(TabSheetImage, "PanelOptions", true);
+    // Its width is fixed before the scroll area takes it: the options are
+    // placed (and mirrored right to left) within it before the window shows.
+    PanelOptions->setFixedWidth(OptionsWidth);
     PanelOptions->setMinimumHeight(OptionsHeight);
     // Where the page is lower than the panel (a small screen, a large scale
     // factor) the panel scrolls, and every control stays within reach.

@@ -381,6 +381,43 @@ TEST_F(DesktopShell, TheWindowComesBackAsItWasLeft) {
     EXPECT_EQ(form->WindowRect.size(), left.size());
 }
 
+TEST_F(DesktopShell, StartedInArabicTheOptionsStayOnThePanel) {
+    CopyLanguages({QStringLiteral("Arabic")});
+    WriteBytes(SettingsPath(), "[Options]\r\nfirstStart=0\r\nLanguage=Arabic\r\n");
+    auto form = Launch();
+    QApplication::processEvents();
+    EXPECT_EQ(form->PanelOptions->width(), 233);
+    const QRect panel = form->PanelOptions->rect();
+    for (QWidget* widget : {static_cast<QWidget*>(form->ButtonOpenImage),
+                            static_cast<QWidget*>(form->ButtonSave),
+                            static_cast<QWidget*>(form->GroupBoxOptions)})
+        EXPECT_TRUE(panel.contains(widget->geometry())) << widget->objectName().toStdString();
+    // Open comes first in the reading direction: at the right.
+    EXPECT_GT(form->ButtonOpenImage->x(), form->ButtonSave->x());
+}
+
+TEST_F(DesktopShell, EveryButtonOfTheOptionsShowsItsWholeTextInEveryLanguage) {
+    SkipFirstRun();
+    CopyLanguages({QStringLiteral("English"), QStringLiteral("Russian"), QStringLiteral("Arabic"),
+                   QStringLiteral("French"), QStringLiteral("SimplifiedChinese")});
+    auto form = Launch();
+    form->PageControl1->setCurrentWidget(form->TabSheetRotation);
+    for (QAction* item : {form->MLangRussian, form->MLangArabic, form->MLangFrench,
+                          form->MLangSimplifiedChinese, form->MLangEnglish}) {
+        item->trigger();
+        QApplication::processEvents();
+        SCOPED_TRACE(form->LanguageName.toStdString());
+        for (QPushButton* button :
+             {form->ButtonFlipH, form->ButtonFlipV, form->ButtonRotate90, form->Button180,
+              form->ButtonRotate270, form->ButtonRotateFree, form->ButtonOpenImage,
+              form->ButtonSave}) {
+            // The text and the frame's margins on both sides.
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width())
+                << button->text().toStdString();
+        }
+    }
+}
+
 TEST_F(DesktopShell, TextCharFromTheSettingsIsKeptWhole) {
     WriteBytes(SettingsPath(), "[Options]\r\nfirstStart=0\r\nTextChar=ab\r\n");
     auto form = Launch();
