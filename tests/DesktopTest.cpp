@@ -290,7 +290,8 @@ TEST_F(Desktop, TheOpenDialogOffersWhatTheReadersRead) {
         files.setDirectory(Folder.path());
         files.selectNameFilter(filters[0]);
         auto* list = files.findChild<QAbstractItemView*>(QStringLiteral("listView"));
-        for (int wait = 0; wait < 200 && list->model()->rowCount(list->rootIndex()) < 3; ++wait)
+        // The folder is read on a thread of the model: wait for its five entries.
+        for (int wait = 0; wait < 1000 && list->model()->rowCount(list->rootIndex()) < 5; ++wait)
             QTest::qWait(10);
         for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
             listed.append(list->model()->index(row, 0, list->rootIndex()).data().toString());
@@ -388,9 +389,9 @@ TEST_F(DesktopShell, StartedInArabicTheOptionsStayOnThePanel) {
     QApplication::processEvents();
     EXPECT_EQ(form->PanelOptions->width(), 233);
     const QRect panel = form->PanelOptions->rect();
-    for (QWidget* widget : {static_cast<QWidget*>(form->ButtonOpenImage),
-                            static_cast<QWidget*>(form->ButtonSave),
-                            static_cast<QWidget*>(form->GroupBoxOptions)})
+    for (QWidget* widget :
+         {static_cast<QWidget*>(form->ButtonOpenImage), static_cast<QWidget*>(form->ButtonSave),
+          static_cast<QWidget*>(form->GroupBoxOptions)})
         EXPECT_TRUE(panel.contains(widget->geometry())) << widget->objectName().toStdString();
     // Open comes first in the reading direction: at the right.
     EXPECT_GT(form->ButtonOpenImage->x(), form->ButtonSave->x());
@@ -407,10 +408,9 @@ TEST_F(DesktopShell, EveryButtonOfTheOptionsShowsItsWholeTextInEveryLanguage) {
         item->trigger();
         QApplication::processEvents();
         SCOPED_TRACE(form->LanguageName.toStdString());
-        for (QPushButton* button :
-             {form->ButtonFlipH, form->ButtonFlipV, form->ButtonRotate90, form->Button180,
-              form->ButtonRotate270, form->ButtonRotateFree, form->ButtonOpenImage,
-              form->ButtonSave}) {
+        for (QPushButton* button : {form->ButtonFlipH, form->ButtonFlipV, form->ButtonRotate90,
+                                    form->Button180, form->ButtonRotate270, form->ButtonRotateFree,
+                                    form->ButtonOpenImage, form->ButtonSave}) {
             // The text and the frame's margins on both sides.
             EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width())
                 << button->text().toStdString();
