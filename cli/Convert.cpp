@@ -7,11 +7,8 @@
 #include "convert/ArtSession.h"
 #include "output/OutputTypes.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFontInfo>
 #include <QGuiApplication>
-#include <QThread>
 #include <memory>
 
 namespace tg::cli {
