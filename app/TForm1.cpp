@@ -36,6 +36,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextDocumentLayout>
 #include <QPushButton>
@@ -626,8 +627,9 @@ void TForm1::BuildDialogs() {
                              QStringLiteral("TXT files (*.txt)|*.txt"));
     OpenDialog1 = fileDialog("OpenDialog1", QFileDialog::AcceptOpen,
                              QStringLiteral("TXT files (*.txt)|*.txt"));
-    SaveDialog3 = fileDialog("SaveDialog3", QFileDialog::AcceptSave,
-                             QStringLiteral("Rich Text Files (*.rtf)|*.rtf|TXT files (*.txt)|*.txt"));
+    SaveDialog3 =
+        fileDialog("SaveDialog3", QFileDialog::AcceptSave,
+                   QStringLiteral("Rich Text Files (*.rtf)|*.rtf|TXT files (*.txt)|*.txt"));
     SaveDialog3->setOption(QFileDialog::DontConfirmOverwrite, true);
     for (QFileDialog* dialog :
          {OpenImageEnDialog1, SaveDialog1, SaveDialog2, OpenDialog1, SaveDialog3})
@@ -657,6 +659,22 @@ void TForm1::ConnectHandlers() {
     // The keys of Undo and Redo work on the Image page, Copy's on the Image
     // and Text pages; the Editor page keeps its own.
     TabSheetImage->addActions({MUndo, MRedo, MCopy});
+    // The open menu shows whether the page shown has a step to take back or
+    // make again; closed, the items stay enabled, as the page decides.
+    connect(MEdit, &QMenu::aboutToShow, this, [this] {
+        QWidget* page = PageControl2->currentWidget();
+        if (page == TabSheetImage) {
+            MUndo->setEnabled(Session.CanUndo());
+            MRedo->setEnabled(Session.CanRedo());
+        } else if (page == TabSheetEditor) {
+            MUndo->setEnabled(Editor.CanUndo());
+            MRedo->setEnabled(Editor.CanRedo());
+        }
+    });
+    connect(MEdit, &QMenu::aboutToHide, this, [this] {
+        MUndo->setEnabled(true);
+        MRedo->setEnabled(true);
+    });
     TabSheetText->addAction(MCopy);
     // A double-click on a slider puts it back at its start.
     for (QSlider* slider : {TrackBarBrightness, TrackBarContrast, TrackBarSaturation, TrackBarSize})

@@ -69,6 +69,14 @@ using Desktop = WindowTest;
 
 TEST_F(Desktop, UndoAndRedoWalkTheImagePageBackToThePictureAsOpened) {
     Open(WritePicture("ramp.png", Gradient(90, 60)));
+    // The open Edit menu shows what there is to take back or make again.
+    const auto menuShows = [this](bool undo, bool redo) {
+        emit Form->MEdit->aboutToShow();
+        EXPECT_EQ(Form->MUndo->isEnabled(), undo);
+        EXPECT_EQ(Form->MRedo->isEnabled(), redo);
+        emit Form->MEdit->aboutToHide();
+    };
+    menuShows(false, false);
     std::vector<ImageState> states{StateOf(*Form)};
     const std::vector<std::function<void()>> steps = {
         [&] { Form->ButtonFlipH->click(); },       [&] { Form->TrackBarBrightness->setValue(40); },
@@ -88,12 +96,14 @@ TEST_F(Desktop, UndoAndRedoWalkTheImagePageBackToThePictureAsOpened) {
     states.push_back(StateOf(*Form));
     ASSERT_NE(states.back().Work.size(), states[states.size() - 2].Work.size());
 
+    menuShows(true, false);
     for (size_t i = states.size() - 1; i > 0; --i) {
         Form->MUndo->trigger();
         EXPECT_TRUE(StateOf(*Form) == states[i - 1]) << "undo to " << i - 1;
     }
     EXPECT_EQ(Form->Brightness, 0);
     EXPECT_EQ(Form->ArtWidth, 90);
+    menuShows(false, true);
     for (size_t i = 1; i < states.size(); ++i) {
         Form->MRedo->trigger();
         EXPECT_TRUE(StateOf(*Form) == states[i]) << "redo to " << i;

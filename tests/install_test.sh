@@ -14,6 +14,7 @@ for lang in English Russian Arabic French SimplifiedChinese; do
   [ -f "$prefix/share/tessaglyph/language/$lang.ini" ] || fail "language $lang missing"
 done
 ls "$prefix"/share/tessaglyph/images/*.png >/dev/null 2>&1 || fail "no sample pictures"
+[ -f "$prefix/share/doc/tessaglyph/README.md" ] || fail "no README for Help, Contents"
 [ ! -e "$prefix/share/tessaglyph/images/.made" ] || fail "the build's stamp was installed"
 desktop="$prefix/share/applications/tessaglyph.desktop"
 [ -f "$desktop" ] || fail "no desktop entry"
