@@ -148,6 +148,8 @@ TEST_F(ConvertBatch, EachBadFileIsOneLineAndTheOthersAreConverted) {
         {Bytes(QStringLiteral("text.jpg"), "no picture at all"), "Cannot read picture text.jpg"},
         {Path(QStringLiteral("missing.gif")), "no such file"},
     };
+    // The file of a picture that fails keeps what it held.
+    Bytes(QStringLiteral("text.txt"), "old");
     QStringList arguments = {A};
     for (const Bad& b : bad)
         arguments << b.Path;
@@ -167,6 +169,7 @@ TEST_F(ConvertBatch, EachBadFileIsOneLineAndTheOthersAreConverted) {
     EXPECT_TRUE(ReadBytes(Path(QStringLiteral("a.txt"))).startsWith(Alone(A)));
     EXPECT_TRUE(ReadBytes(Path(QStringLiteral("c.txt"))).startsWith(Alone(C)));
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("empty.txt"))));
+    EXPECT_EQ(ReadBytes(Path(QStringLiteral("text.txt"))), "old");
 }
 
 TEST_F(ConvertBatch, RefusalsBeforeAnyWork) {
