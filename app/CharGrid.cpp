@@ -1,5 +1,6 @@
 #include "app/CharGrid.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -51,6 +52,24 @@ void CharGrid::SetCellFont(const QFont& font) {
 
 void CharGrid::setCurrentCell(int col, int row) {
     Current = {std::clamp(col, 0, columnCount() - 1), std::clamp(row, 0, rowCount() - 1)};
+    Refresh();
+}
+
+void CharGrid::ShowCell(tg::CellPos cell) {
+    const tg::CellPos before = Current;
+    Current = {std::clamp(cell.Col, 0, columnCount() - 1), std::clamp(cell.Row, 0, rowCount() - 1)};
+    if (!Stroking)
+        LastVisited = Current;
+    if (!(before == Current))
+        EnsureVisible(Current);
+    Refresh();
+}
+
+void CharGrid::SetSelection(const tg::CellRect& selection, const tg::CellRect& floating) {
+    if (Selection == selection && Floating == floating)
+        return;
+    Selection = selection;
+    Floating = floating;
     Refresh();
 }
 
@@ -144,17 +163,18 @@ void CharGrid::paintEvent(QPaintEvent* event) {
     // The text 2 pixels right of and below the cell's corner, clipped to the
     // cell inside its lines.
     painter.setFont(TextFont);
+    const QFontMetrics metrics(TextFont);
     const QColor text = colors.color(QPalette::Text);
     const QColor highlighted = colors.color(QPalette::HighlightedText);
     const int inset = lines ? 1 : 0;
     for (int row = firstRow; row <= lastRow; ++row) {
-        const std::u16string* stored = Session.RowCells(row);
+        const std::u32string* stored = Session.RowCells(row);
         if (stored == nullptr)
             continue;
         const int end = std::min(lastCol + 1, static_cast<int>(stored->size()));
         for (int col = firstCol; col < end; ++col) {
-            const char16_t c = (*stored)[static_cast<std::size_t>(col)];
-            if (c == 0 || c == u' ')
+            const char32_t c = (*stored)[static_cast<std::size_t>(col)];
+            if (c == 0 || c == U' ')
                 continue;
             const QRect cell = CellRect(col, row).adjusted(0, 0, -inset, -inset);
             const bool isCurrent = current && col == Current.Col && row == Current.Row;
@@ -164,11 +184,41 @@ void CharGrid::paintEvent(QPaintEvent* event) {
                 continue;
             }
             painter.setClipRect(cell);
-            painter.drawText(cell.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                             QString(QChar(c)));
+            const QString glyph = c < 0x10000 && c < tg::ClusterBase ? QString(QChar(char16_t(c)))
+                                                                     : Session.TextOf(c);
+            // A wide character (East Asian, most emoji) keeps its one cell:
+            // it is drawn narrowed to the cell's width.
+            const int room = cell.width() - 2;
+            const int advance = c >= 0x1100 ? metrics.horizontalAdvance(glyph) : 0;
+            if (advance > room && room > 0) {
+                painter.save();
+                painter.translate(cell.left() + 2, cell.top() + 2);
+                painter.scale(double(room) / advance, 1.0);
+                painter.drawText(QRect(0, 0, advance, cell.height() - 2),
+                                 Qt::AlignLeft | Qt::AlignTop, glyph);
+                painter.restore();
+                painter.setClipRect(cell);
+            } else {
+                painter.drawText(cell.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, glyph);
+            }
         }
         painter.setClipping(false);
     }
+
+    // The selection in a dashed outline, a floating block in a solid one.
+    const auto outline = [&](const tg::CellRect& rect, Qt::PenStyle style) {
+        if (rect.IsEmpty())
+            return;
+        const QRect topLeft = CellRect(rect.Left, rect.Top);
+        const QRect bottomRight = CellRect(rect.Right, rect.Bottom);
+        QPen pen(colors.color(QPalette::Highlight), 2, style);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(
+            QRect(topLeft.topLeft(), bottomRight.bottomRight()).adjusted(1, 1, -1, -1));
+    };
+    outline(Floating.IsEmpty() ? Selection : tg::CellRect(), Qt::DashLine);
+    outline(Floating, Qt::SolidLine);
 }
 
 void CharGrid::Select(tg::CellPos cell) {
@@ -181,12 +231,14 @@ void CharGrid::Select(tg::CellPos cell) {
     viewport()->update(CellRect(cell.Col, cell.Row));
 }
 
-void CharGrid::StrokeTo(tg::CellPos cell) {
+void CharGrid::DragTo(tg::CellPos cell) {
     if (cell == LastVisited)
         return;
-    const std::vector<tg::CellPos> line = tg::LineCells(LastVisited, cell);
-    for (std::size_t i = 1; i < line.size(); ++i)
-        Select(line[i]);
+    LastVisited = cell;
+    Current = cell;
+    EnsureVisible(cell);
+    emit CellDragged(cell, StrokeKeys);
+    Refresh();
 }
 
 void CharGrid::EnsureVisible(tg::CellPos cell) {
@@ -215,8 +267,11 @@ void CharGrid::mousePressEvent(QMouseEvent* event) {
         return;
     Stroking = true;
     LastPointer = event->position().toPoint();
-    emit StrokeStarted();
-    Select(cell);
+    StrokeKeys = event->modifiers();
+    LastVisited = cell;
+    Current = cell;
+    emit CellPressed(cell, StrokeKeys);
+    Refresh();
 }
 
 void CharGrid::mouseMoveEvent(QMouseEvent* event) {
@@ -225,15 +280,16 @@ void CharGrid::mouseMoveEvent(QMouseEvent* event) {
     if (!Stroking)
         return;
     if (!(event->buttons() & Qt::LeftButton)) {
-        EndStroke();
+        EndStroke(event->modifiers());
         return;
     }
     LastPointer = point;
+    StrokeKeys = event->modifiers();
     if (viewport()->rect().contains(point)) {
         AutoScroll.stop();
         const tg::CellPos cell = CellAt(point);
         if (cell.Col >= 0)
-            StrokeTo(cell);
+            DragTo(cell);
     } else if (!AutoScroll.isActive()) {
         AutoScroll.start();
     }
@@ -251,23 +307,22 @@ void CharGrid::AutoScrollStep() {
                            std::clamp(Current.Row + dy, 0, rowCount() - 1)};
     if (next == Current)
         return;
-    LastVisited = Current;
-    StrokeTo(next);
+    DragTo(next);
 }
 
 void CharGrid::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
-        EndStroke();
+        EndStroke(event->modifiers());
     else
         QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
-void CharGrid::EndStroke() {
+void CharGrid::EndStroke(Qt::KeyboardModifiers modifiers) {
     AutoScroll.stop();
     if (!Stroking)
         return;
     Stroking = false;
-    emit StrokeFinished();
+    emit CellReleased(LastVisited, modifiers);
 }
 
 void CharGrid::focusOutEvent(QFocusEvent* event) {
@@ -280,6 +335,10 @@ int CharGrid::VisibleRows() const {
 }
 
 void CharGrid::keyPressEvent(QKeyEvent* event) {
+    if (KeyHook && KeyHook(event)) {
+        event->accept();
+        return;
+    }
     tg::CellPos next = Current;
     const bool control = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {

@@ -4,11 +4,13 @@
 // editing by typing. It paints only the visible cells, so a canvas of any
 // size costs what the viewport shows.
 //
-// Cells become current by the user only: a left press, a drag (every cell on
-// the straight line between two visited cells), auto-scroll while dragging
-// beyond the edge, and the navigation keys. Each such cell is announced by
-// SelectCell before it becomes current. Moves the grid makes itself (the
-// canvas shrinking under the current cell) announce nothing.
+// The grid only maps the mouse and the keys to cells: a left press, the
+// cells the pointer reaches with the button held (auto-scroll steps one cell
+// at a time beyond the edge) and the release are announced with the cell; the
+// tool behind them decides what to draw. The navigation keys announce the
+// cell they move to by SelectCell before it becomes current. Other keys go to
+// KeyHook first. Moves the grid makes itself (the canvas shrinking under the
+// current cell) announce nothing.
 
 #include "editor/EditorSession.h"
 
@@ -16,6 +18,7 @@
 #include <QFont>
 #include <QPoint>
 #include <QTimer>
+#include <functional>
 
 class CharGrid : public QAbstractScrollArea {
     Q_OBJECT
@@ -40,6 +43,12 @@ public:
     int currentRow() const { return Current.Row; }
     // Moves the current cell without announcing it.
     void setCurrentCell(int col, int row);
+    // Moves it and scrolls it into view.
+    void ShowCell(tg::CellPos cell);
+    // The selection and the floating block, outlined.
+    void SetSelection(const tg::CellRect& selection, const tg::CellRect& floating);
+    // Sees every key before the grid; true when it used the key.
+    std::function<bool(QKeyEvent*)> KeyHook;
 
     // The cell at a point of the viewport, or (-1, -1) when it lies on none.
     tg::CellPos CellAt(QPoint point) const;
@@ -49,13 +58,15 @@ public:
     void Refresh();
 
 signals:
-    // A cell is about to become the current cell by the user's action.
+    // A navigation key is about to make a cell the current cell.
     void SelectCell(int col, int row);
     // The pointer moved over the viewport (also while a button is held).
     void MouseMoved(QPoint point);
-    // A left-button stroke began and ended.
-    void StrokeStarted();
-    void StrokeFinished();
+    // The left button went down on a cell, reached another cell while held,
+    // and went up (on the last cell reached).
+    void CellPressed(tg::CellPos cell, Qt::KeyboardModifiers modifiers);
+    void CellDragged(tg::CellPos cell, Qt::KeyboardModifiers modifiers);
+    void CellReleased(tg::CellPos cell, Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,9 +81,9 @@ protected:
 private:
     // Announces the cell and makes it current, scrolled into view.
     void Select(tg::CellPos cell);
-    // Every cell after the last visited one up to cell, in a straight line.
-    void StrokeTo(tg::CellPos cell);
-    void EndStroke();
+    // The pointer reached a cell with the button held.
+    void DragTo(tg::CellPos cell);
+    void EndStroke(Qt::KeyboardModifiers modifiers);
     void AutoScrollStep();
     void EnsureVisible(tg::CellPos cell);
     void UpdateScrollBars();
@@ -86,6 +97,9 @@ private:
     tg::CellPos Current;
     bool Stroking = false;
     tg::CellPos LastVisited;
+    Qt::KeyboardModifiers StrokeKeys;
+    tg::CellRect Selection;
+    tg::CellRect Floating;
     QPoint LastPointer;
     QTimer AutoScroll;
 };

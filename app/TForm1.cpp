@@ -530,34 +530,77 @@ void TForm1::BuildEditorPage() {
     StringGrid1->setDefaultColumnWidth(CellWidth);
     StringGrid1->setDefaultRowHeight(CellHeight);
     StringGrid1->SetCellFont(tg::RenderingPixelFont(tg::DefaultRenderingFont()));
-    upper->addWidget(StringGrid1, 1);
+    // The tools' options in a row above the grid.
+    auto* right = new QVBoxLayout;
+    right->setSpacing(0);
+    upper->addLayout(right, 1);
+    PanelEditorOptions = Panel(TabSheetEditor, "PanelEditorOptions", false);
+    right->addWidget(PanelEditorOptions);
+    right->addWidget(StringGrid1, 1);
 
     auto* left = new QVBoxLayout(PanelEditorLeft);
-    auto* tools = new QHBoxLayout;
-    const auto speedButton = [this](const char* name, const QString& tip) {
-        auto* button = Named(new QToolButton(PanelEditorLeft), name);
+    left->setContentsMargins(6, 4, 6, 4);
+    left->setSpacing(4);
+    // A button for every tool of the list, four to a row.
+    auto* tools = new QGridLayout;
+    tools->setSpacing(2);
+    for (const tg::ToolEntry& entry : tg::ToolList()) {
+        auto* button = Named(new QToolButton(PanelEditorLeft), entry.ObjectName);
         button->setCheckable(true);
         button->setAutoExclusive(true);
         button->setAutoRaise(true);
-        button->setFixedSize(20, 20);
-        button->setToolTip(tip);
-        return button;
-    };
-    SpeedButtonDraw = speedButton("SpeedButtonDraw", QStringLiteral("Draw"));
-    SpeedButtonDraw->setText(QStringLiteral("\u270E"));
+        button->setFixedSize(24, 24);
+        button->setText(QString::fromUtf8(entry.Face));
+        button->setToolTip(QStringLiteral("%1 (%2)")
+                               .arg(QString::fromUtf8(entry.Name), QChar::fromLatin1(entry.Key)));
+        const int index = static_cast<int>(ToolButtons.size());
+        tools->addWidget(button, index / 4, index % 4);
+        ToolButtons.append(button);
+    }
+    tools->setColumnStretch(4, 1);
+    SpeedButtonDraw = ToolButtons[0];
+    SpeedButtonErase = ToolButtons[1];
     SpeedButtonDraw->setChecked(true);
-    SpeedButtonErase = speedButton("SpeedButtonErase", QStringLiteral("Erase"));
-    SpeedButtonErase->setText(QStringLiteral("\u232B"));
-    tools->addWidget(SpeedButtonDraw);
-    tools->addWidget(SpeedButtonErase);
-    tools->addStretch(1);
     left->addLayout(tools);
+    // The line's and the rectangle's styles.
+    auto* options = new QHBoxLayout(PanelEditorOptions);
+    options->setContentsMargins(4, 2, 4, 2);
+    ComboBoxLineStyle = Named(new QComboBox(PanelEditorOptions), "ComboBoxLineStyle");
+    ComboBoxLineStyle->addItems({QStringLiteral("Line: character"), QStringLiteral("Line: ASCII"),
+                                 QStringLiteral("Line: box")});
+    ComboBoxLineStyle->setToolTip(QStringLiteral("Line style"));
+    CheckBoxArrow = Named(new QCheckBox(QStringLiteral("Arrow head"), PanelEditorOptions),
+                          "CheckBoxArrow");
+    ComboBoxBoxStyle = Named(new QComboBox(PanelEditorOptions), "ComboBoxBoxStyle");
+    ComboBoxBoxStyle->addItems({QStringLiteral("Box: character"), QStringLiteral("Box: ASCII"),
+                                QStringLiteral("Box: light"), QStringLiteral("Box: heavy"),
+                                QStringLiteral("Box: double"), QStringLiteral("Box: rounded")});
+    ComboBoxBoxStyle->setToolTip(QStringLiteral("Rectangle style"));
+    LabelFillChar = Named(new QLabel(QStringLiteral("Fill:")), "LabelFillChar");
+    EditFillChar = Named(new QLineEdit(PanelEditorOptions), "EditFillChar");
+    EditFillChar->setToolTip(QStringLiteral("The rectangle's inside; empty leaves it"));
+    EditFillChar->setFixedWidth(40);
+    options->addWidget(ComboBoxLineStyle);
+    options->addWidget(CheckBoxArrow);
+    options->addWidget(ComboBoxBoxStyle);
+    options->addWidget(LabelFillChar);
+    options->addWidget(EditFillChar);
+    options->addStretch(1);
     ButtonEditorClear = Named(new QPushButton(QStringLiteral("Clear")), "ButtonEditorClear");
     ButtonEditorLoad = Named(new QPushButton(QStringLiteral("Load")), "ButtonEditorLoad");
     ButtonEditorSave = Named(new QPushButton(QStringLiteral("Save")), "ButtonEditorSave");
+    ButtonEditorSaveTrimmed =
+        Named(new QPushButton(QStringLiteral("Save trimmed")), "ButtonEditorSaveTrimmed");
+    ButtonEditorSaveTrimmed->setToolTip(
+        QStringLiteral("Saves without trailing blanks and trailing empty rows"));
     left->addWidget(ButtonEditorClear);
     left->addWidget(ButtonEditorLoad);
-    left->addWidget(ButtonEditorSave);
+    auto* saves = new QHBoxLayout;
+    saves->setSpacing(2);
+    ButtonEditorSave->setFixedWidth(44);
+    saves->addWidget(ButtonEditorSave);
+    saves->addWidget(ButtonEditorSaveTrimmed, 1);
+    left->addLayout(saves);
     const auto sizeGroup = [&](const char* name, const QString& caption, QLabel*& widthLabel,
                                const char* widthLabelName, QLabel*& heightLabel,
                                const char* heightLabelName, QSpinBox*& widthSpin,
@@ -598,6 +641,9 @@ void TForm1::BuildEditorPage() {
     left->addWidget(GroupBoxPos);
     left->addStretch(1);
 
+    // The keyboard's pages, one click each, above the keyboard.
+    PanelKeyPages = Panel(TabSheetEditor, "PanelKeyPages", false);
+    page->addWidget(PanelKeyPages);
     PanelKeyboard = Panel(TabSheetEditor, "PanelKeyboard", false);
     PanelKeyboard->setFixedHeight(169);
     page->addWidget(PanelKeyboard);
@@ -823,6 +869,13 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!Closed) {
+        // A changed drawing is not thrown away without asking.
+        bool go = true;
+        Guard([this, &go] { go = AskToDiscard(); });
+        if (!go) {
+            event->ignore();
+            return;
+        }
         Closed = true;
         Guard([this] { FormClose(); });
     }

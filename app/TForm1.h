@@ -9,6 +9,7 @@
 #include "banner/Banner.h"
 #include "convert/ArtSession.h"
 #include "editor/EditorSession.h"
+#include "editor/EditorTools.h"
 #include "output/ArtDocument.h"
 
 #include <QHash>
@@ -27,7 +28,9 @@ class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QMenu;
+class QMessageBox;
 class QMenuBar;
 class QPushButton;
 class QRadioButton;
@@ -192,6 +195,23 @@ public:
     void EditorUndoClick();
     void EditorRedoClick();
     void EditorCopyClick();
+    void EditorCutClick();
+    void EditorPasteClick();
+    void ButtonEditorSaveTrimmedClick();
+    // A tool's button (or key) chooses the tool.
+    void ToolButtonClick(int index);
+    // The grid's mouse and keys into the chosen tool.
+    void StringGrid1MouseDown(tg::CellPos cell, Qt::KeyboardModifiers modifiers);
+    void StringGrid1MouseDrag(tg::CellPos cell, Qt::KeyboardModifiers modifiers);
+    void StringGrid1MouseUp(tg::CellPos cell, Qt::KeyboardModifiers modifiers);
+    bool StringGrid1KeyDown(QKeyEvent* event);
+    // Shows a page of the keyboard (0: the 224 keys of the code page).
+    void KeyPageClick(int page);
+    // The Image page's rows or the banner's rows into the editor canvas.
+    void MSendToEditorClick();
+    // Asks whether a changed drawing may go: true to go on (saved or
+    // discarded), false when the user cancels.
+    bool AskToDiscard();
 
     // ---- Folders, files and settings-backed values ----
     QString BaseFolder;
@@ -268,6 +288,12 @@ public:
     QString EditorFileName;
     // The canvas's cells, its size and its undo steps; StringGrid1 shows it.
     tg::EditorSession Editor;
+    // The editor's tools, drawing into Editor.
+    tg::EditorTools Tools{Editor};
+    // Keys of the keyboard's further pages, by page (KeyButtons is page 0).
+    QList<QList<QToolButton*>> PageKeys;
+    int KeyPage = 0;
+    bool ColourNoteShown = false;
     int GridCol = -1;
     int GridRow = -1;
 
@@ -397,6 +423,21 @@ public:
     QAction* EditorUndo = nullptr;
     QAction* EditorRedo = nullptr;
     QAction* EditorCopy = nullptr;
+    QAction* EditorCut = nullptr;
+    QAction* EditorPaste = nullptr;
+    QAction* MSendToEditor = nullptr;
+    // The tools' buttons in the order of tg::ToolList().
+    QList<QToolButton*> ToolButtons;
+    QPushButton* ButtonEditorSaveTrimmed = nullptr;
+    QWidget* PanelEditorOptions = nullptr;
+    QComboBox* ComboBoxLineStyle = nullptr;
+    QCheckBox* CheckBoxArrow = nullptr;
+    QComboBox* ComboBoxBoxStyle = nullptr;
+    QLabel* LabelFillChar = nullptr;
+    QLineEdit* EditFillChar = nullptr;
+    QWidget* PanelKeyPages = nullptr;
+    QButtonGroup* KeyPageGroup = nullptr;
+    QMessageBox* FormDiscard = nullptr;
 
     // Non-visual components
     QFileDialog* OpenImageEnDialog1 = nullptr;
@@ -431,6 +472,11 @@ private:
     void BuildDialogs();
     void ConnectHandlers();
     void ConnectEditor();
+    // The tools' caret, selection, drawing character and note into the
+    // grid, the keyboard and the status bar.
+    void ShowToolState();
+    // Writes the canvas through SaveDialog2; false when nothing was written.
+    bool SaveEditorFile(bool trimmed);
     // Reads the picture file into the session, moves the slider to its width
     // and applies the size whether or not the slider moved. False, with the
     // reason in the status bar and nothing changed, when it cannot be read.

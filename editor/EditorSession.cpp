@@ -1,11 +1,15 @@
 #include "editor/EditorSession.h"
 
-#include "common/Codepage.h"
-
+#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cstdlib>
 
 namespace tg {
+
+CellRect CellRect::Spanning(CellPos a, CellPos b) {
+    return {std::min(a.Col, b.Col), std::min(a.Row, b.Row), std::max(a.Col, b.Col),
+            std::max(a.Row, b.Row)};
+}
 
 std::vector<CellPos> LineCells(CellPos a, CellPos b) {
     // Bresenham's line in 64 bits, so distant ends cannot overflow.
@@ -34,27 +38,69 @@ std::vector<CellPos> LineCells(CellPos a, CellPos b) {
     return cells;
 }
 
-QStringList ReadEditorText(const QByteArray& bytes) {
+std::vector<QStringView> SplitCells(QStringView line) {
+    std::vector<QStringView> cells;
+    cells.reserve(static_cast<std::size_t>(line.size()));
+    // Below U+0300 there are no combining marks and no surrogates: one
+    // character a cell, without the cost of the boundary finder.
+    const bool simple =
+        std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x300; });
+    if (simple) {
+        for (qsizetype i = 0; i < line.size(); ++i)
+            cells.push_back(line.mid(i, 1));
+        return cells;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line.data(), line.size());
+    qsizetype start = 0;
+    while (start < line.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end <= start)
+            end = line.size();
+        cells.push_back(line.mid(start, end - start));
+        start = end;
+    }
+    return cells;
+}
+
+QStringView FirstCell(QStringView text) {
+    if (text.isEmpty())
+        return text;
+    if (text.size() == 1 || text[1].unicode() < 0x300)
+        return text.left(1);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    const qsizetype end = finder.toNextBoundary();
+    return text.left(end > 0 ? end : text.size());
+}
+
+EditorText ReadEditorFile(const QByteArray& bytes) {
     qsizetype end = bytes.indexOf('\0');
     if (end < 0)
         end = bytes.size();
-    QStringList lines;
-    const char* data = bytes.constData();
+    const DecodedText decoded = DecodeText(QByteArrayView(bytes.constData(), end));
+    EditorText text;
+    text.Format = decoded.Format;
+    const QString& all = decoded.Text;
+    const QChar* data = all.constData();
+    const qsizetype size = all.size();
     qsizetype start = 0;
     qsizetype i = 0;
-    while (i < end) {
-        const char c = data[i];
-        if (c == '\r' || c == '\n') {
-            lines.append(FromCp1252(QByteArray::fromRawData(data + start, i - start)));
-            i += (c == '\r' && i + 1 < end && data[i + 1] == '\n') ? 2 : 1;
+    while (i < size) {
+        const char16_t c = data[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            text.Lines.append(all.mid(start, i - start));
+            i += (c == u'\r' && i + 1 < size && data[i + 1] == u'\n') ? 2 : 1;
             start = i;
         } else {
             ++i;
         }
     }
-    if (start < end)
-        lines.append(FromCp1252(QByteArray::fromRawData(data + start, end - start)));
-    return lines;
+    if (start < size)
+        text.Lines.append(all.mid(start));
+    return text;
+}
+
+QStringList ReadEditorText(const QByteArray& bytes) {
+    return ReadEditorFile(bytes).Lines;
 }
 
 void EditorSession::SetSize(int width, int height) {
@@ -62,84 +108,223 @@ void EditorSession::SetSize(int width, int height) {
     CanvasHeight = ShownCanvasSize(height);
 }
 
-char16_t EditorSession::CellChar(int col, int row) const {
+char32_t EditorSession::CellValue(int col, int row) const {
     if (col < 0)
         return 0;
-    const std::u16string* cells = RowCells(row);
+    const std::u32string* cells = RowCells(row);
     if (cells == nullptr || static_cast<std::size_t>(col) >= cells->size())
         return 0;
     return (*cells)[static_cast<std::size_t>(col)];
 }
 
-QString EditorSession::Cell(int col, int row) const {
-    const char16_t c = CellChar(col, row);
-    return c == 0 ? QString() : QString(QChar(c));
+QString EditorSession::TextOf(char32_t value) const {
+    if (value == 0)
+        return QString();
+    if (value >= ClusterBase) {
+        const std::size_t index = value - ClusterBase;
+        return index < Clusters.size() ? Clusters[index] : QString();
+    }
+    return QString::fromUcs4(&value, 1);
 }
 
-const std::u16string* EditorSession::RowCells(int row) const {
+char32_t EditorSession::ValueOf(QStringView text) {
+    const QStringView first = FirstCell(text);
+    if (first.isEmpty())
+        return 0;
+    if (first.size() == 1)
+        return first[0].unicode();
+    if (first.size() == 2 && first[0].isHighSurrogate() && first[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(first[0], first[1]);
+    const QString key = first.toString();
+    const auto found = ClusterIds.constFind(key);
+    if (found != ClusterIds.cend())
+        return found.value();
+    const char32_t value = ClusterBase + static_cast<char32_t>(Clusters.size());
+    Clusters.push_back(key);
+    ClusterIds.insert(key, value);
+    return value;
+}
+
+std::u32string EditorSession::ValuesOf(QStringView line) {
+    std::u32string values;
+    const std::vector<QStringView> cells = SplitCells(line);
+    values.reserve(cells.size());
+    for (const QStringView cell : cells) {
+        const char32_t value = cell.size() == 1 ? char32_t(cell[0].unicode()) : ValueOf(cell);
+        values.push_back(value);
+    }
+    return values;
+}
+
+QString EditorSession::Cell(int col, int row) const {
+    return TextOf(CellValue(col, row));
+}
+
+const std::u32string* EditorSession::RowCells(int row) const {
     const auto found = Cells.find(row);
     return found == Cells.end() ? nullptr : &found->second;
 }
 
-void EditorSession::Put(int col, int row, char16_t value) {
+void EditorSession::Put(int col, int row, char32_t value) {
+    PutSpan(col, row, std::u32string_view(&value, 1));
+}
+
+void EditorSession::PutSpan(int col, int row, std::u32string_view values) {
+    if (values.empty())
+        return;
+    const auto start = static_cast<std::size_t>(col);
+    auto found = Cells.find(row);
+    if (found == Cells.end()) {
+        if (std::all_of(values.begin(), values.end(), [](char32_t c) { return c == 0; }))
+            return;
+        found = Cells.emplace(row, std::u32string()).first;
+    }
+    std::u32string& cells = found->second;
+    const std::size_t end = start + values.size();
+    if (end > cells.size()) {
+        // Trailing empty cells are not stored.
+        std::size_t used = values.size();
+        while (used > 0 && values[used - 1] == 0)
+            --used;
+        if (start + used > cells.size())
+            cells.resize(start + used, 0);
+        if (start < cells.size())
+            std::copy_n(values.begin(), std::min(values.size(), cells.size() - start),
+                        cells.begin() + static_cast<std::ptrdiff_t>(start));
+    } else {
+        std::copy(values.begin(), values.end(), cells.begin() + static_cast<std::ptrdiff_t>(start));
+    }
+    // Rows give back the memory of their trailing empty cells.
+    while (!cells.empty() && cells.back() == 0)
+        cells.pop_back();
+    if (cells.empty())
+        Cells.erase(found);
+}
+
+void EditorSession::PutRun(int col, int row, std::size_t count, char32_t value) {
     if (value == 0) {
         const auto found = Cells.find(row);
         if (found == Cells.end() || static_cast<std::size_t>(col) >= found->second.size())
             return;
-        std::u16string& cells = found->second;
-        cells[static_cast<std::size_t>(col)] = 0;
-        // Rows give back the memory of their trailing empty cells.
-        while (!cells.empty() && cells.back() == 0)
-            cells.pop_back();
-        if (cells.empty())
-            Cells.erase(found);
+        const std::size_t end =
+            std::min(found->second.size(), static_cast<std::size_t>(col) + count);
+        PutSpan(col, row, std::u32string(end - static_cast<std::size_t>(col), 0));
         return;
     }
-    std::u16string& cells = Cells[row];
-    if (static_cast<std::size_t>(col) >= cells.size())
-        cells.resize(static_cast<std::size_t>(col) + 1, 0);
-    cells[static_cast<std::size_t>(col)] = value;
+    PutSpan(col, row, std::u32string(count, value));
 }
 
-void EditorSession::Record(int col, int row, char16_t before, char16_t after) {
-    Open.push_back({col, row, before, after, {}, {}});
-}
-
-void EditorSession::PutRow(int row, const std::u16string& cells) {
+void EditorSession::PutRow(int row, const std::u32string& cells) {
     if (cells.empty())
         Cells.erase(row);
     else
         Cells[row] = cells;
 }
 
-void EditorSession::ReplaceRow(int row, std::u16string cells) {
+void EditorSession::ReplaceRow(int row, std::u32string cells) {
     while (!cells.empty() && cells.back() == 0)
         cells.pop_back();
     const auto found = Cells.find(row);
-    std::u16string before = found == Cells.end() ? std::u16string() : found->second;
+    std::u32string before = found == Cells.end() ? std::u32string() : found->second;
     if (before == cells)
         return;
     PutRow(row, cells);
-    Open.push_back({-1, row, 0, 0, std::move(before), std::move(cells)});
+    Open.Changes.push_back({-1, row, std::move(before), std::move(cells)});
 }
 
 void EditorSession::Write(int col, int row, const QString& text) {
     if (col < 0 || row < 0 || col >= MaxCanvasSize || row >= MaxCanvasSize)
         return;
-    const char16_t value = text.isEmpty() ? 0 : text[0].unicode();
-    const char16_t before = CellChar(col, row);
+    WriteValue(col, row, ValueOf(text));
+}
+
+void EditorSession::WriteValue(int col, int row, char32_t value) {
+    if (col < 0 || row < 0 || col >= MaxCanvasSize || row >= MaxCanvasSize)
+        return;
+    const char32_t before = CellValue(col, row);
     BeginStep();
     if (before != value) {
-        Record(col, row, before, value);
+        Open.Changes.push_back({col, row,
+                                before == 0 ? std::u32string() : std::u32string(1, before),
+                                std::u32string(1, value)});
         Put(col, row, value);
     }
     EndStep();
 }
 
+std::u32string EditorSession::Before(int col, int row, std::size_t count) const {
+    const std::u32string* stored = RowCells(row);
+    const auto start = static_cast<std::size_t>(col);
+    if (stored == nullptr || start >= stored->size())
+        return std::u32string();
+    const std::size_t end = std::min(stored->size(), start + count);
+    const auto first = stored->begin() + static_cast<std::ptrdiff_t>(start);
+    const auto last = stored->begin() + static_cast<std::ptrdiff_t>(end);
+    if (std::all_of(first, last, [](char32_t c) { return c == 0; }))
+        return std::u32string();
+    std::u32string before(count, 0);
+    std::copy(first, last, before.begin());
+    return before;
+}
+
+void EditorSession::WriteSpan(int col, int row, std::u32string_view values) {
+    if (row < 0 || row >= MaxCanvasSize || col >= MaxCanvasSize)
+        return;
+    if (col < 0) {
+        if (static_cast<std::size_t>(-static_cast<long long>(col)) >= values.size())
+            return;
+        values.remove_prefix(static_cast<std::size_t>(-static_cast<long long>(col)));
+        col = 0;
+    }
+    values = values.substr(0, static_cast<std::size_t>(MaxCanvasSize - col));
+    if (values.empty())
+        return;
+    std::u32string before = Before(col, row, values.size());
+    const bool same = before.empty() ? std::all_of(values.begin(), values.end(),
+                                                   [](char32_t c) { return c == 0; })
+                                     : before == values;
+    if (same)
+        return;
+    BeginStep();
+    PutSpan(col, row, values);
+    Open.Changes.push_back({col, row, std::move(before), std::u32string(values)});
+    EndStep();
+}
+
+void EditorSession::WriteRun(int col, int row, int count, char32_t value) {
+    if (row < 0 || row >= MaxCanvasSize || col >= MaxCanvasSize || count <= 0)
+        return;
+    if (col < 0) {
+        count += col;
+        col = 0;
+    }
+    count = std::min(count, MaxCanvasSize - col);
+    if (count <= 0)
+        return;
+    const auto length = static_cast<std::size_t>(count);
+    std::u32string before = Before(col, row, length);
+    const bool same = before.empty() ? value == 0
+                                     : std::all_of(before.begin(), before.end(),
+                                                   [value](char32_t c) { return c == value; });
+    if (same)
+        return;
+    BeginStep();
+    PutRun(col, row, length, value);
+    Open.Changes.push_back({col, row, std::move(before), std::u32string(1, value),
+                            static_cast<std::uint32_t>(length)});
+    EndStep();
+}
+
 std::size_t EditorSession::Cost(const Step& step) {
-    std::size_t cost = 0;
-    for (const Change& change : step)
-        cost += 1 + change.RowBefore.size() + change.RowAfter.size();
+    std::size_t cost = sizeof(Step);
+    for (const Change& change : step.Changes) {
+        cost += sizeof(Change);
+        // Short strings live inside the change itself.
+        if (change.Before.capacity() > 3)
+            cost += change.Before.capacity() * sizeof(char32_t);
+        if (change.After.capacity() > 3)
+            cost += change.After.capacity() * sizeof(char32_t);
+    }
     return cost;
 }
 
@@ -150,20 +335,33 @@ void EditorSession::BeginStep() {
 void EditorSession::EndStep() {
     if (Depth == 0 || --Depth > 0)
         return;
-    if (Open.empty())
+    if (Open.Changes.empty() && !Open.FileChanged)
         return;
     for (const Step& step : Redone)
         StoredCost -= Cost(step);
     Redone.clear();
+    Open.Serial = NextSerial++;
+    if (MarkWhenDone)
+        SavedSerial = Open.Serial;
+    MarkWhenDone = false;
     StoredCost += Cost(Open);
     Undone.push_back(std::move(Open));
-    Open.clear();
+    Open = Step();
     // The oldest steps go first when there are too many or they hold too much;
     // the newest is always kept.
-    while (Undone.size() > 1 && (Undone.size() > MaxSteps || StoredCost > MaxCost)) {
-        StoredCost -= Cost(Undone.front());
-        Undone.erase(Undone.begin());
+    std::size_t drop = 0;
+    while (Undone.size() - drop > 1 && (Undone.size() - drop > MaxSteps || StoredCost > MaxCost)) {
+        StoredCost -= Cost(Undone[drop]);
+        ++drop;
     }
+    if (drop > 0)
+        Undone.erase(Undone.begin(), Undone.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+void EditorSession::RevertOpen() {
+    Apply(Open, false);
+    MarkWhenDone = false;
+    Open = Step();
 }
 
 void EditorSession::Clear() {
@@ -173,46 +371,76 @@ void EditorSession::Clear() {
         if (row < CanvasHeight)
             rows.push_back(row);
     for (const int row : rows) {
-        std::u16string cells = Cells[row];
+        std::u32string cells = Cells[row];
         const std::size_t end = std::min(cells.size(), static_cast<std::size_t>(CanvasWidth));
-        std::fill(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(end), u'\0');
+        std::fill(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(end), U'\0');
         ReplaceRow(row, std::move(cells));
     }
     EndStep();
 }
 
-void EditorSession::Load(const QStringList& lines) {
+void EditorSession::Load(const QStringList& lines, const QString& fileName, TextFormat format) {
     BeginStep();
     Clear();
+    if (!Open.FileChanged) {
+        Open.FileChanged = true;
+        Open.NameBefore = LoadedName;
+        Open.FormatBefore = LoadedFormat;
+    }
+    Open.NameAfter = LoadedName = fileName;
+    Open.FormatAfter = LoadedFormat = format;
     const qsizetype rows = std::min<qsizetype>(lines.size(), MaxCanvasSize);
     for (qsizetype i = 0; i < rows; ++i) {
         const QString& line = lines[i];
         if (line.isEmpty())
             continue;
         const int row = static_cast<int>(i);
-        const std::u16string* stored = RowCells(row);
-        std::u16string cells = stored != nullptr ? *stored : std::u16string();
-        const auto length =
-            static_cast<std::size_t>(std::min<qsizetype>(line.size(), MaxCanvasSize));
-        if (cells.size() < length)
-            cells.resize(length, 0);
-        std::copy_n(line.utf16(), length, cells.begin());
+        std::u32string values = ValuesOf(line);
+        if (values.size() > static_cast<std::size_t>(MaxCanvasSize))
+            values.resize(static_cast<std::size_t>(MaxCanvasSize));
+        const std::u32string* stored = RowCells(row);
+        std::u32string cells = stored != nullptr ? *stored : std::u32string();
+        if (cells.size() < values.size())
+            cells.resize(values.size(), 0);
+        std::copy(values.begin(), values.end(), cells.begin());
         ReplaceRow(row, std::move(cells));
     }
+    MarkWhenDone = true;
     EndStep();
 }
 
-void EditorSession::Apply(const Step& step, bool forward) {
-    const auto put = [this, forward](const Change& change) {
-        if (change.Col < 0)
-            PutRow(change.Row, forward ? change.RowAfter : change.RowBefore);
-        else
-            Put(change.Col, change.Row, forward ? change.After : change.Before);
-    };
-    if (forward)
-        std::for_each(step.begin(), step.end(), put);
+void EditorSession::Place(const QStringList& lines, CellPos at) {
+    BeginStep();
+    const qsizetype rows = std::min<qsizetype>(lines.size(), MaxCanvasSize);
+    for (qsizetype i = 0; i < rows; ++i)
+        WriteSpan(at.Col, at.Row + static_cast<int>(i), ValuesOf(lines[i]));
+    EndStep();
+}
+
+void EditorSession::ApplyChange(const Change& change, bool forward) {
+    if (change.Col < 0)
+        PutRow(change.Row, forward ? change.After : change.Before);
+    else if (forward && change.Run > 0)
+        PutRun(change.Col, change.Row, change.Run, change.After[0]);
+    else if (forward)
+        PutSpan(change.Col, change.Row, change.After);
+    else if (change.Before.empty())
+        PutRun(change.Col, change.Row, change.Length(), 0);
     else
-        std::for_each(step.rbegin(), step.rend(), put);
+        PutSpan(change.Col, change.Row, change.Before);
+}
+
+void EditorSession::Apply(const Step& step, bool forward) {
+    if (forward)
+        for (const Change& change : step.Changes)
+            ApplyChange(change, true);
+    else
+        for (auto change = step.Changes.rbegin(); change != step.Changes.rend(); ++change)
+            ApplyChange(*change, false);
+    if (step.FileChanged) {
+        LoadedName = forward ? step.NameAfter : step.NameBefore;
+        LoadedFormat = forward ? step.FormatAfter : step.FormatBefore;
+    }
 }
 
 bool EditorSession::Undo() {
@@ -235,25 +463,69 @@ bool EditorSession::Redo() {
     return true;
 }
 
-QStringList EditorSession::Rows() const {
+bool EditorSession::Modified() const {
+    return TopSerial() != SavedSerial || !Open.Changes.empty();
+}
+
+void EditorSession::MarkSaved() {
+    SavedSerial = TopSerial();
+}
+
+QStringList EditorSession::BlockRows(const CellRect& rect) const {
     QStringList rows;
-    rows.reserve(CanvasHeight);
-    for (int row = 0; row < CanvasHeight; ++row) {
-        QString line(CanvasWidth, QLatin1Char(' '));
-        if (const std::u16string* cells = RowCells(row)) {
-            const std::size_t end = std::min(cells->size(), static_cast<std::size_t>(CanvasWidth));
-            QChar* out = line.data();
-            for (std::size_t col = 0; col < end; ++col)
-                if ((*cells)[col] != 0)
-                    out[col] = QChar((*cells)[col]);
+    if (rect.IsEmpty())
+        return rows;
+    rows.reserve(rect.Height());
+    for (int row = rect.Top; row <= rect.Bottom; ++row) {
+        QString line;
+        line.reserve(rect.Width());
+        const std::u32string* cells = RowCells(row);
+        for (int col = rect.Left; col <= rect.Right; ++col) {
+            const char32_t value =
+                cells != nullptr && col >= 0 && static_cast<std::size_t>(col) < cells->size()
+                    ? (*cells)[static_cast<std::size_t>(col)]
+                    : 0;
+            if (value == 0)
+                line += QLatin1Char(' ');
+            else if (value < 0x10000)
+                line += QChar(char16_t(value));
+            else
+                line += TextOf(value);
         }
         rows.append(line);
     }
     return rows;
 }
 
-QByteArray EditorSession::SaveText() const {
-    return LinesToBytes(Rows());
+QStringList EditorSession::Rows() const {
+    return BlockRows({0, 0, CanvasWidth - 1, CanvasHeight - 1});
+}
+
+QStringList EditorSession::TrimmedRows() const {
+    QStringList rows = Rows();
+    for (QString& row : rows) {
+        qsizetype end = row.size();
+        while (end > 0 && row[end - 1] == QLatin1Char(' '))
+            --end;
+        row.truncate(end);
+    }
+    while (!rows.isEmpty() && rows.last().isEmpty())
+        rows.removeLast();
+    return rows;
+}
+
+QByteArray EditorSession::SaveText(bool trimmed) const {
+    QString text;
+    const QStringList rows = trimmed ? TrimmedRows() : Rows();
+    qsizetype size = 0;
+    for (const QString& row : rows)
+        size += row.size() + 2;
+    text.reserve(size);
+    for (const QString& row : rows) {
+        text += row;
+        text += QLatin1String("\r\n");
+    }
+    return EncodeText(text, FormatToKeep(LoadedFormat, text));
 }
 
 QString EditorSession::CopyText() const {
@@ -269,7 +541,7 @@ QString EditorSession::CopyText() const {
 qsizetype EditorSession::StoredCells() const {
     qsizetype count = 0;
     for (const auto& [row, cells] : Cells)
-        count += std::count_if(cells.begin(), cells.end(), [](char16_t c) { return c != 0; });
+        count += std::count_if(cells.begin(), cells.end(), [](char32_t c) { return c != 0; });
     return count;
 }
 

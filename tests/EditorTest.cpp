@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -101,6 +102,13 @@ protected:
         return offered;
     }
     QString Row(int row) const { return Form->Editor.Rows().value(row); }
+    // Answers the next prompt about a changed drawing.
+    void Answer(QMessageBox::StandardButton button) {
+        Dialogs->Then([button](QDialog& dialog) {
+            EXPECT_EQ(dialog.objectName(), "FormDiscard");
+            return int(button);
+        });
+    }
 };
 
 TEST_F(EditorTest, ClicksDrawAndEraseWithTheChosenCharacter) {
@@ -133,6 +141,7 @@ TEST_F(EditorTest, ClicksDrawAndEraseWithTheChosenCharacter) {
 
     // Clear empties the canvas and focuses the grid; the current cell stays.
     Form->ButtonEditorLoad->setFocus();
+    Answer(QMessageBox::Discard);
     Form->ButtonEditorClear->click();
     EXPECT_EQ(Cell(2, 1), "");
     EXPECT_EQ(Cell(5, 4), "");
@@ -204,6 +213,7 @@ TEST_F(EditorTest, CanvasSizeHidesAndShowsCellsAndTheGridMovesWriteNothing) {
     EXPECT_EQ(Grid()->currentRow(), 0);
     EXPECT_EQ(Form->Editor.StoredCells(), 1);
     EXPECT_EQ(Row(3), "          ");
+    Answer(QMessageBox::Discard);
     Form->ButtonEditorClear->click();
     Type(Form->CSpinEditCanvasWidth, QStringLiteral("100"));
     Type(Form->CSpinEditCanvasHeight, QStringLiteral("100"));
@@ -229,6 +239,7 @@ TEST_F(EditorTest, CanvasSizeHidesAndShowsCellsAndTheGridMovesWriteNothing) {
     EXPECT_EQ(Form->CanvasWidth, tg::MaxCanvasSize);
     EXPECT_EQ(Grid()->columnCount(), tg::MaxCanvasSize);
 
+    Answer(QMessageBox::Discard);
     Form->close();
     QFile settings(Form->SettingsFileName());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
@@ -358,7 +369,7 @@ TEST_F(EditorTest, LoadPutsEveryByteIntoItsCell) {
         {"lf", "ab\n\nc\n", {"ab", "", "c", ""}},
         {"cr", "ab\r\rc", {"ab", "", "c", ""}},
         {"tab", "a\tb\r\n", {"a\tb", ""}},
-        {"bom", "\xEF\xBB\xBFhi", {QString::fromUtf8("\xC3\xAF\xC2\xBB\xC2\xBFhi"), ""}},
+        {"bom", "\xEF\xBB\xBFhi", {"hi", ""}}, // a UTF-8 byte-order mark is no character
         {"zero", QByteArray("ab\0cd\r\nef", 9), {"ab", ""}},
         {"blank", " x ", {" x", ""}},
     };
@@ -367,6 +378,7 @@ TEST_F(EditorTest, LoadPutsEveryByteIntoItsCell) {
         Click(0, 7); // something to be cleared by the load
         const QString path = Path(QStringLiteral("saves/%1.txt").arg(c.Name));
         Write(path, c.Bytes);
+        Answer(QMessageBox::Discard);
         Load(path);
         for (qsizetype i = 0; i < c.Rows.size(); ++i)
             EXPECT_EQ(Row(int(i)).trimmed().isEmpty() ? QString()
@@ -414,11 +426,13 @@ TEST_F(EditorTest, LongLinesGoBeyondTheCanvasAndShowWhenItGrows) {
 
 TEST_F(EditorTest, LoadFailuresChangeNoCell) {
     Click(0, 0);
+    Answer(QMessageBox::Discard);
     Dialogs->Cancel();
     Form->ButtonEditorLoad->click();
     EXPECT_EQ(Cell(0, 0), "#");
 
     const QString missing = Path("saves/none.txt");
+    Answer(QMessageBox::Discard);
     Load(missing);
     EXPECT_EQ(Dialogs->Errors, QStringList{"Cannot open file " + missing});
     EXPECT_EQ(Form->EditorFileName, "none.txt");
@@ -429,12 +443,14 @@ TEST_F(EditorTest, LoadFailuresChangeNoCell) {
     {
         QFile file(large);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(tg::MaxEditorFileSize + 1));
+        ASSERT_TRUE(file.resize(tg::MaxEditorFileSize + 1)); // sparse: no disk taken
     }
     Dialogs->Errors.clear();
+    Answer(QMessageBox::Discard);
     Load(large);
     ASSERT_EQ(Dialogs->Errors.size(), 1);
-    EXPECT_EQ(Dialogs->Errors[0], "File " + large + " is too large to load (more than 16 MiB)");
+    EXPECT_EQ(Dialogs->Errors[0], "File " + large + " is too large to load (more than " +
+                                      QString::number(tg::MaxEditorFileSize) + " bytes)");
     EXPECT_EQ(Form->EditorFileName, "none.txt");
     EXPECT_EQ(Cell(0, 0), "#");
     EXPECT_EQ(Offered(), "none.txt");
@@ -454,6 +470,7 @@ TEST_F(EditorTest, UndoAndRedoStepByStrokeClearAndLoad) {
     Key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Cell(0, 2), "#");
 
+    Answer(QMessageBox::Discard);
     Form->ButtonEditorClear->click();
     EXPECT_EQ(Form->Editor.StoredCells(), 0);
     Key(Qt::Key_Z, Qt::ControlModifier);
@@ -461,6 +478,7 @@ TEST_F(EditorTest, UndoAndRedoStepByStrokeClearAndLoad) {
 
     const QString path = Path("saves/two.txt");
     Write(path, "ab\r\n");
+    Answer(QMessageBox::Discard);
     Load(path);
     EXPECT_EQ(Form->Editor.StoredCells(), 2);
     Key(Qt::Key_Z, Qt::ControlModifier); // the load and its clearing at once
@@ -505,6 +523,7 @@ TEST_F(EditorStartTest, HugeCanvasSizesFromTheSettingsAreCapped) {
         form->PageControl2->setCurrentWidget(form->TabSheetEditor);
         QTest::keyClick(form->StringGrid1, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(form->StringGrid1->currentColumn(), c.Shown - 1);
+        Dialogs->Then([](QDialog&) { return int(QMessageBox::Discard); }); // it drew
         form->close();
         const QByteArray text = ReadBytes(SettingsPath());
         EXPECT_TRUE(text.contains("canvasWidth=" + QByteArray::number(c.Field) + "\r\n"))

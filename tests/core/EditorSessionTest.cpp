@@ -33,7 +33,7 @@ TEST(EditorText, SplitsAtEveryLineEndAndStopsAtByteZero) {
         {"a\tb", {"a\tb"}},                    // a tab is a character
         {QByteArray("ab\0cd\nef", 8), {"ab"}}, // the rest after byte 0 is ignored
         {QByteArray("\0abc", 4), {}},
-        {"\xEF\xBB\xBFx", {QString::fromUtf8("\xC3\xAF\xC2\xBB\xC2\xBFx")}}, // BOM: 3 chars
+        {"\xEF\xBB\xBFx", {"x"}}, // a UTF-8 byte-order mark is no character
         {"\x80\x81\xFF", {QString::fromUtf8("\xE2\x82\xAC\xC2\x81\xC3\xBF")}},
     };
     for (const auto& c : cases)
@@ -90,7 +90,7 @@ TEST(EditorCells, MemoryFollowsTheCellsWrittenAndSizesAreCapped) {
     session.Write(9999, 9999, QStringLiteral("#"));
     session.Write(0, 0, QStringLiteral("#"));
     EXPECT_EQ(session.StoredCells(), 2);
-    const std::u16string* row = session.RowCells(5000);
+    const std::u32string* row = session.RowCells(5000);
     EXPECT_EQ(row, nullptr);
     // Nothing beyond the largest canvas is kept: it could never show.
     session.Write(tg::MaxCanvasSize, 0, QStringLiteral("x"));
