@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QStatusBar>
 
 namespace {
@@ -133,6 +134,44 @@ const QStringList& LanguageKeys() {
         QStringLiteral("FormAbout->LabelAbout->Caption"),
         QStringLiteral("FormAbout->LabelAuthor->Caption"),
         QStringLiteral("FormAbout->LabelSite->Caption"),
+        // Editor tools, keyboard pages and the prompt before discarding
+        QStringLiteral("SpeedButtonDraw->Hint"),
+        QStringLiteral("SpeedButtonErase->Hint"),
+        QStringLiteral("SpeedButtonLine->Hint"),
+        QStringLiteral("SpeedButtonRect->Hint"),
+        QStringLiteral("SpeedButtonFill->Hint"),
+        QStringLiteral("SpeedButtonText->Hint"),
+        QStringLiteral("SpeedButtonSelect->Hint"),
+        QStringLiteral("SpeedButtonPick->Hint"),
+        QStringLiteral("ComboBoxLineStyle->Hint"),
+        QStringLiteral("ComboBoxLineStyle->Items->Strings[0]"),
+        QStringLiteral("ComboBoxLineStyle->Items->Strings[1]"),
+        QStringLiteral("ComboBoxLineStyle->Items->Strings[2]"),
+        QStringLiteral("CheckBoxArrow->Caption"),
+        QStringLiteral("ComboBoxBoxStyle->Hint"),
+        QStringLiteral("ComboBoxBoxStyle->Items->Strings[0]"),
+        QStringLiteral("ComboBoxBoxStyle->Items->Strings[1]"),
+        QStringLiteral("ComboBoxBoxStyle->Items->Strings[2]"),
+        QStringLiteral("ComboBoxBoxStyle->Items->Strings[3]"),
+        QStringLiteral("ComboBoxBoxStyle->Items->Strings[4]"),
+        QStringLiteral("ComboBoxBoxStyle->Items->Strings[5]"),
+        QStringLiteral("LabelFillChar->Caption"),
+        QStringLiteral("EditFillChar->Hint"),
+        QStringLiteral("ButtonEditorSaveTrimmed->Caption"),
+        QStringLiteral("ButtonEditorSaveTrimmed->Hint"),
+        QStringLiteral("MSendToEditor->Caption"),
+        QStringLiteral("MSendToEditor->Hint"),
+        QStringLiteral("KeyPageSymbols->Caption"),
+        QStringLiteral("KeyPageBox->Caption"),
+        QStringLiteral("KeyPageBlocks->Caption"),
+        QStringLiteral("KeyPageArrows->Caption"),
+        QStringLiteral("KeyPageShapes->Caption"),
+        QStringLiteral("KeyPageBraille->Caption"),
+        QStringLiteral("FormDiscard->Caption"),
+        QStringLiteral("FormDiscard->LabelDiscard->Caption"),
+        QStringLiteral("FormDiscard->ButtonDiscardSave->Caption"),
+        QStringLiteral("FormDiscard->ButtonDiscardDiscard->Caption"),
+        QStringLiteral("FormDiscard->ButtonDiscardCancel->Caption"),
     };
     return keys;
 }
@@ -263,7 +302,8 @@ void TForm1::ApplyLanguage(const QString& languageName) {
 
     const IniFile file(LanguageFileName(languageName), IniFile::Encoding::Utf8OrCp1252);
     ApplyTexts(file, InterfaceSection, LanguageKeys(), this,
-               {{QStringLiteral("FormAbout"), FormAbout}});
+               {{QStringLiteral("FormAbout"), FormAbout},
+                {QStringLiteral("FormDiscard"), FormDiscard}});
     Texts.clear();
     for (const QString& key : LanguageTextKeys())
         if (const QString text = file.ReadString(TextsSection, key, {}); !text.isEmpty())

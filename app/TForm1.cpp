@@ -551,8 +551,8 @@ void TForm1::BuildEditorPage() {
         button->setAutoRaise(true);
         button->setFixedSize(24, 24);
         button->setText(QString::fromUtf8(entry.Face));
-        button->setToolTip(QStringLiteral("%1 (%2)")
-                               .arg(QString::fromUtf8(entry.Name), QChar::fromLatin1(entry.Key)));
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(entry.Name),
+                                                         QChar::fromLatin1(entry.Key)));
         const int index = static_cast<int>(ToolButtons.size());
         tools->addWidget(button, index / 4, index % 4);
         ToolButtons.append(button);
@@ -569,8 +569,8 @@ void TForm1::BuildEditorPage() {
     ComboBoxLineStyle->addItems({QStringLiteral("Line: character"), QStringLiteral("Line: ASCII"),
                                  QStringLiteral("Line: box")});
     ComboBoxLineStyle->setToolTip(QStringLiteral("Line style"));
-    CheckBoxArrow = Named(new QCheckBox(QStringLiteral("Arrow head"), PanelEditorOptions),
-                          "CheckBoxArrow");
+    CheckBoxArrow =
+        Named(new QCheckBox(QStringLiteral("Arrow head"), PanelEditorOptions), "CheckBoxArrow");
     ComboBoxBoxStyle = Named(new QComboBox(PanelEditorOptions), "ComboBoxBoxStyle");
     ComboBoxBoxStyle->addItems({QStringLiteral("Box: character"), QStringLiteral("Box: ASCII"),
                                 QStringLiteral("Box: light"), QStringLiteral("Box: heavy"),

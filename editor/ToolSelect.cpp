@@ -98,6 +98,8 @@ public:
 
     void Cancel(ToolState& state) override {
         if (!Floating()) {
+            // Escape without a floating block lets go of the selection.
+            state.Selection = {};
             Mode = Idle;
             return;
         }

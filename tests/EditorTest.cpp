@@ -6,15 +6,22 @@
 #include "tests/ShellSupport.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -534,3 +541,270 @@ TEST_F(EditorStartTest, HugeCanvasSizesFromTheSettingsAreCapped) {
 }
 
 } // namespace
+
+namespace {
+
+class EditorToolTest : public EditorTest {
+protected:
+    // Chooses a tool by its key on the grid.
+    void Tool(char key) {
+        Grid()->setFocus();
+        Key(Qt::Key_A + (key - 'A'));
+    }
+    void Drag(tg::CellPos from, tg::CellPos to, Qt::KeyboardModifiers keys = {}) {
+        QTest::mousePress(View(), Qt::LeftButton, keys, At(from.Col, from.Row));
+        QTest::mouseMove(View(), At(to.Col, to.Row));
+        QTest::mouseRelease(View(), Qt::LeftButton, keys, At(to.Col, to.Row));
+    }
+    // The canvas copied by Ctrl+C (nothing selected), rows trimmed, "|" between.
+    std::string Copied() {
+        Form->Tools.State.Selection = {};
+        QGuiApplication::clipboard()->clear();
+        Key(Qt::Key_C, Qt::ControlModifier);
+        QStringList rows = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+        for (QString& row : rows)
+            while (row.endsWith(QLatin1Char(' ')))
+                row.chop(1);
+        while (!rows.isEmpty() && rows.last().isEmpty())
+            rows.removeLast();
+        return rows.join(QLatin1Char('|')).toStdString();
+    }
+    // Types characters as a keyboard layout gives them, one key each.
+    void TypeText(const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(Grid(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(Grid(), &release);
+        }
+    }
+    void Canvas(int width, int height) {
+        Form->CSpinEditCanvasWidth->setValue(width);
+        Form->CSpinEditCanvasHeight->setValue(height);
+    }
+};
+
+} // namespace
+
+TEST_F(EditorToolTest, EachToolByItsKeyAndTheMouse) {
+    Canvas(10, 5);
+    for (QToolButton* button : Form->ToolButtons)
+        EXPECT_TRUE(button->toolTip().contains(QRegularExpression(" \\([A-Z]\\)$")))
+            << button->objectName().toStdString();
+
+    Tool('L'); // line in ASCII with an arrow head; Shift keeps it straight
+    EXPECT_TRUE(Form->findChild<QToolButton*>("SpeedButtonLine")->isChecked());
+    Form->ComboBoxLineStyle->setCurrentIndex(1);
+    Form->CheckBoxArrow->setChecked(true);
+    Drag({0, 0}, {4, 1}, Qt::ShiftModifier);
+    EXPECT_EQ(Copied(), "---->");
+
+    Tool('U'); // a rounded box filled with dots
+    Form->ComboBoxBoxStyle->setCurrentIndex(5);
+    Form->EditFillChar->setText(QStringLiteral("."));
+    Drag({0, 1}, {3, 3});
+    EXPECT_EQ(Copied(), "---->|╭──╮|│..│|╰──╯");
+
+    Tool('G'); // fill the outside with the chosen key
+    PressKey('~' - 32);
+    Click(9, 4);
+    EXPECT_EQ(Copied(), "---->~~~~~|╭──╮~~~~~~|│..│~~~~~~|╰──╯~~~~~~|~~~~~~~~~~");
+
+    Tool('E'); // the eraser, and B back to the pencil
+    Click(9, 0);
+    EXPECT_EQ(Copied().substr(0, 9), "---->~~~~");
+    EXPECT_EQ(Cell(9, 0), " ");
+    Tool('B');
+    PressKey('*' - 32);
+    Click(9, 0);
+    EXPECT_EQ(Cell(9, 0), "*");
+
+    Tool('I'); // the picker takes "╮" and presses its key on the box page
+    Click(3, 1);
+    EXPECT_EQ(Form->DrawChar, QString::fromUtf8("╮"));
+    EXPECT_TRUE(Form->findChild<QToolButton*>("KeyPageBox")->isChecked());
+    EXPECT_TRUE(Form->KeyGroup->checkedButton()->isVisible());
+    EXPECT_EQ(Form->KeyGroup->checkedButton()->text(), QString::fromUtf8("╮"));
+
+    Tool('T'); // text: typing, Enter, Backspace; arrows move without drawing
+    Click(5, 2);
+    TypeText(QStringLiteral("Hey"));
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Right);
+    TypeText(QString::fromUtf8("é✓"));
+    EXPECT_EQ(Form->Editor.Rows()[2].mid(5), "He ~~"); // over the fill
+    EXPECT_EQ(Form->Editor.Rows()[3].mid(5), QString::fromUtf8("~é✓~~"));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->Editor.Rows()[3].mid(5), "~~~~~");
+}
+
+TEST_F(EditorToolTest, SelectCutCopyPasteAndMoveThroughTheClipboard) {
+    Canvas(8, 4);
+    QGuiApplication::clipboard()->setText(QStringLiteral("ab\ncd\n"));
+    Tool('M');
+    Click(1, 1);
+    Key(Qt::Key_V, Qt::ControlModifier); // floats at the selection
+    EXPECT_TRUE(Form->findChild<QToolButton*>("SpeedButtonSelect")->isChecked());
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Copied(), "|  ab|  cd");
+
+    // Select "b" and "d", move them by dragging, copy and cut.
+    Drag({3, 1}, {3, 2});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "b\nd\n");
+    Drag({3, 1}, {6, 0});
+    Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "b\nd\n");
+    EXPECT_EQ(Copied(), "|  a|  c");
+    Key(Qt::Key_Z, Qt::ControlModifier); // the cut
+    EXPECT_EQ(Copied(), "      b|  a   d|  c");
+    // Escape drops a floating block; Delete clears a selection.
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Copied(), "      b|  a   d|  c");
+    Drag({2, 1}, {6, 2});
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Copied(), "      b");
+    // A paste larger than the canvas is cut, with a note.
+    QGuiApplication::clipboard()->setText(QString(20, QLatin1Char('x')) + "\nx\nx\nx\nx\nx");
+    Key(Qt::Key_Escape);
+    Click(0, 3);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Copied(), "      b|||xxxxxxxx");
+    EXPECT_FALSE(Form->StatusBar1->currentMessage().isEmpty());
+}
+
+TEST_F(EditorToolTest, ArrowKeysMoveTheCaretWithoutDrawingExceptThePencil) {
+    Canvas(6, 3);
+    Tool('L');
+    Click(0, 0); // a one-cell line
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Grid()->currentColumn(), 1);
+    EXPECT_EQ(Grid()->currentRow(), 1);
+    EXPECT_EQ(Form->Editor.StoredCells(), 1);
+    Tool('B');
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Cell(2, 1), "#");
+}
+
+TEST_F(EditorTest, Utf8AndCodePageFilesLoadAndSaveBackByteForByte) {
+    QByteArray high;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high += char(b);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        int Width, Height;
+        QString FirstCell;
+    } cases[] = {
+        {"box",
+         "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90"
+         "caf\xC3\xA9\xF0\x9F\x98\x80\r\n"
+         "\xE2\x94\x94\xE2\x94\x80\xE2\x94\x98 e\xCC\x81   \r\n",
+         8, 2, QString::fromUtf8("┌")},
+        {"cp1252", high + "\r\n" + high + "\r\n", 128, 2, QString::fromUtf8("€")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form->CSpinEditCanvasWidth->setValue(c.Width);
+        Form->CSpinEditCanvasHeight->setValue(c.Height);
+        const QString path = Path(QStringLiteral("saves/%1.txt").arg(c.Name));
+        Write(path, c.Bytes);
+        Load(path);
+        EXPECT_EQ(Cell(0, 0), c.FirstCell);
+        const QString copy = Path(QStringLiteral("saves/%1-copy.txt").arg(c.Name));
+        Save(copy);
+        EXPECT_EQ(Read(copy).toHex().toStdString(), c.Bytes.toHex().toStdString());
+    }
+    EXPECT_EQ(Cell(1, 0), QString(QChar(0x81))); // an undefined byte of the code page
+    Load(Path("saves/box.txt"));
+    EXPECT_EQ(Cell(7, 0), QString::fromUtf8("😀"));
+    EXPECT_EQ(Cell(4, 1), QString::fromUtf8("e\xCC\x81"));
+    EXPECT_EQ(Dialogs->Errors, QStringList());
+}
+
+TEST_F(EditorTest, ALargeSavedCanvasLoadsBack) {
+    // 4096 x 4096 cells are 16,785,408 bytes saved.
+    Form->CSpinEditCanvasWidth->setValue(4096);
+    Form->CSpinEditCanvasHeight->setValue(4096);
+    Form->Editor.Write(4095, 4095, QStringLiteral("z"));
+    const QString path = Path("saves/large.txt");
+    Save(path);
+    EXPECT_EQ(QFileInfo(path).size(), 16785408);
+    Form->Editor.Write(4095, 4095, QStringLiteral("y"));
+    Answer(QMessageBox::Discard);
+    Load(path);
+    EXPECT_EQ(Cell(4095, 4095), "z");
+    EXPECT_EQ(Dialogs->Errors, QStringList());
+}
+
+TEST_F(EditorTest, ChangedDrawingsAreNotThrownAwayWithoutAsking) {
+    Click(0, 0);
+    // Cancel keeps the drawing; Save writes it first, then the load goes on.
+    Answer(QMessageBox::Cancel);
+    Form->ButtonEditorClear->click();
+    EXPECT_EQ(Cell(0, 0), "#");
+    const QString other = Path("saves/other.txt");
+    Write(other, "o");
+    const QString kept = Path("saves/kept.txt");
+    Answer(QMessageBox::Save);
+    Dialogs->ChooseFile(kept);
+    Dialogs->ChooseFile(other);
+    Form->ButtonEditorLoad->click();
+    EXPECT_TRUE(Read(kept).startsWith("#"));
+    EXPECT_EQ(Cell(0, 0), "o");
+    EXPECT_EQ(Form->EditorFileName, "other.txt");
+    // Undoing the load gives the earlier name back.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Form->EditorFileName, "");
+    EXPECT_EQ(Cell(0, 0), "#");
+    // Unchanged since the load: no question.
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    Form->ButtonEditorClear->click();
+    // Closing a changed drawing asks; Cancel keeps the window open.
+    Click(1, 1);
+    Answer(QMessageBox::Cancel);
+    EXPECT_FALSE(Form->close());
+    EXPECT_TRUE(Form->isVisible());
+    Answer(QMessageBox::Discard);
+    EXPECT_TRUE(Form->close());
+    EXPECT_EQ(Dialogs->Unexpected, 0);
+    EXPECT_EQ(Dialogs->Opened.count("FormDiscard"), 4);
+}
+
+TEST_F(EditorTest, SaveTrimmedDropsTrailingBlanksAndRows) {
+    Click(2, 1);
+    const QString path = Path("saves/trimmed.txt");
+    Dialogs->ChooseFile(path);
+    Form->ButtonEditorSaveTrimmed->click();
+    EXPECT_EQ(Read(path), QByteArray("\r\n  #\r\n"));
+}
+
+TEST_F(EditorTest, SendToEditorFromTheImageAndTextPages) {
+    Form->PageControl2->setCurrentWidget(Form->TabSheetImage);
+    Open(WritePicture("small.png", Ramp(60, 30)));
+    ASSERT_FALSE(Form->ArtLines.isEmpty());
+    Form->CSpinEditCanvasWidth->setValue(10);
+    QTest::keyClick(Form.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Form->PageControl2->currentWidget(), Form->TabSheetEditor);
+    EXPECT_FALSE(Form->MSendToEditor->isEnabled());
+    EXPECT_EQ(Form->CanvasWidth, int(Form->ArtLines[0].size()));
+    EXPECT_EQ(Form->Editor.Rows()[0], Form->ArtLines[0]);
+    EXPECT_TRUE(Form->StatusBar1->currentMessage().contains("colours"));
+    Key(Qt::Key_Z, Qt::ControlModifier); // one step
+    EXPECT_EQ(Form->Editor.StoredCells(), 0);
+
+    Form->PageControl2->setCurrentWidget(Form->TabSheetText);
+    Form->EditText->setText(QStringLiteral("Hi"));
+    Form->StatusBar1->clearMessage();
+    Form->MSendToEditor->trigger();
+    ASSERT_FALSE(Form->Banner.Rows.isEmpty());
+    EXPECT_EQ(Form->Editor.Rows()[1].left(Form->Banner.Rows[1].size()), Form->Banner.Rows[1]);
+    EXPECT_TRUE(Form->StatusBar1->currentMessage().isEmpty()); // the note came once
+    EXPECT_EQ(Dialogs->Unexpected, 0);
+}

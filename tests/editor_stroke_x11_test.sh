@@ -33,10 +33,11 @@ sleep 0.5
 xdotool windowfocus --sync "$window" || true
 
 # Points in the window: the "Editor" tab, the grid's cell (col, row) with
-# cells of 10 x 16 from the grid's corner, and the "Save" button.
+# cells of 10 x 16 from the grid's corner (below the tools' options), and the
+# "Save" button.
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
 gridx() { echo $((157 + $1 * 10 + 5)); }
-gridy() { echo $((46 + $1 * 16 + 8)); }
+gridy() { echo $((72 + $1 * 16 + 8)); }
 
 click 140 31
 # A fast stroke along row 10 from column 5 to column 40: few movements, each
@@ -52,7 +53,7 @@ sleep 0.3
 # Save: the dialog offers "ascii.txt" in "saves"; Return accepts it.
 windows() { xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l; }
 before=$(windows)
-click 78 146
+click 30 164
 for _ in $(seq 300); do [ "$(windows)" -gt "$before" ] && break; sleep 0.1; done
 sleep 0.5
 xdotool key Return

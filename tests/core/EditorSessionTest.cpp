@@ -190,3 +190,63 @@ TEST(EditorStroke, LineCellsConnectTheEndsWithoutGaps) {
         }
     }
 }
+
+TEST(EditorText, FilesLoadAndSaveBackByteForByteInTheirEncoding) {
+    QByteArray allHigh; // every byte from 0x80 to 0xFF, the undefined ones too
+    for (int b = 0x80; b <= 0xFF; ++b)
+        allHigh += char(b);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        int Width, Height;
+        tg::TextEncoding Encoding;
+    } cases[] = {
+        {"utf-8",
+         "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 caf\xC3\xA9s\r\n"
+         "\xE2\x94\x82\xF0\x9F\x98\x80\xE2\x94\x82 na\xC3\xAFve\r\n",
+         9, 2, tg::TextEncoding::Utf8},
+        {"utf-8 mark", "\xEF\xBB\xBF\xE2\x96\x88\xE2\x96\x93\r\n", 2, 1, tg::TextEncoding::Utf8},
+        {"combining", "e\xCC\x81x\r\n", 2, 1, tg::TextEncoding::Utf8},
+        {"windows-1252", allHigh + "\r\n", 128, 1, tg::TextEncoding::Windows1252},
+        {"not utf-8", "\xC3\x28\xA9\xFF\r\n", 4, 1, tg::TextEncoding::Windows1252},
+        {"ascii", "ab\r\ncd\r\n", 2, 2, tg::TextEncoding::Windows1252},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const tg::EditorText text = tg::ReadEditorFile(c.Bytes);
+        EXPECT_EQ(text.Format.Encoding, c.Encoding);
+        EditorSession session;
+        session.SetSize(c.Width, c.Height);
+        session.Load(text.Lines, QStringLiteral("art.txt"), text.Format);
+        EXPECT_EQ(session.SaveText().toHex().toStdString(), c.Bytes.toHex().toStdString());
+        EXPECT_FALSE(session.Modified());
+    }
+    // One cell for an emoji and for a letter with its combining accent.
+    EditorSession session;
+    const tg::EditorText text = tg::ReadEditorFile("\xF0\x9F\x98\x80"
+                                                   "e\xCC\x81!");
+    session.Load(text.Lines, QString(), text.Format);
+    EXPECT_EQ(session.Cell(0, 0), QString::fromUtf8("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(session.Cell(1, 0), QString::fromUtf8("e\xCC\x81"));
+    EXPECT_EQ(session.Cell(2, 0), "!");
+}
+
+TEST(EditorText, ACharacterBeyondTheCodePageMakesTheFileUtf8AndTrimmedDropsBlanks) {
+    EditorSession session;
+    session.SetSize(4, 3);
+    const tg::EditorText text = tg::ReadEditorFile("\xE9t\xE9\r\n"); // "été" in the code page
+    session.Load(text.Lines, QStringLiteral("old.txt"), text.Format);
+    EXPECT_EQ(session.SaveText(), QByteArray("\xE9t\xE9 \r\n    \r\n    \r\n"));
+    session.Write(1, 1, QString::fromUtf8("\xE2\x94\x80")); // a box-drawing line
+    EXPECT_TRUE(session.Modified());
+    EXPECT_EQ(session.SaveText(true), QByteArray("\xC3\xA9t\xC3\xA9\r\n \xE2\x94\x80\r\n"));
+    ASSERT_TRUE(session.Undo());
+    EXPECT_FALSE(session.Modified());
+    EXPECT_EQ(session.SaveText(true), QByteArray("\xE9t\xE9\r\n"));
+    // Undoing the load gives the earlier name back; an empty canvas saves trimmed as nothing.
+    ASSERT_TRUE(session.Undo());
+    EXPECT_EQ(session.FileName(), "");
+    EXPECT_EQ(session.SaveText(true), QByteArray());
+    ASSERT_TRUE(session.Redo());
+    EXPECT_EQ(session.FileName(), "old.txt");
+}
