@@ -208,13 +208,14 @@ void TForm1::ConnectEditor() {
     on(EditorCut, &QAction::triggered, &TForm1::EditorCutClick);
     on(EditorPaste, &QAction::triggered, &TForm1::EditorPasteClick);
 
-    // "Send to Editor" in the File menu, before its separator.
+    // "Send to Editor" at the end of the Edit menu.
     MSendToEditor = new QAction(QStringLiteral("Send to Editor"), this);
     MSendToEditor->setObjectName(QStringLiteral("MSendToEditor"));
     MSendToEditor->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     MSendToEditor->setToolTip(
         QStringLiteral("Sent to the Editor as text: the colours stay on their page"));
-    MFile->insertAction(N1, MSendToEditor);
+    MEdit->addSeparator();
+    MEdit->addAction(MSendToEditor);
     on(MSendToEditor, &QAction::triggered, &TForm1::MSendToEditorClick);
     const auto pageShown = [this] {
         MSendToEditor->setEnabled(PageControl2->currentWidget() != TabSheetEditor);

@@ -1,11 +1,14 @@
 // The Editor page through the real window: growing the canvas, drawing one
 // cell with the mouse up to its repaint, and saving and loading a full
-// 1000 x 1000 canvas through the dialogs.
+// 1000 x 1000 canvas through the dialogs. The tools on their own: a line and
+// a box across a 10000 x 10000 canvas, a fill of 1,000,000 cells and a paste
+// of 1000 lines, each with its undo (the aim: 50 ms each).
 #include "app/Application.h"
 #include "app/CharGrid.h"
 #include "app/DialogSeam.h"
 #include "app/TForm1.h"
 
+#include "editor/EditorTools.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +17,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -130,6 +134,85 @@ void LoadFull(benchmark::State& state) {
     SetModalRunner({});
 }
 BENCHMARK(LoadFull)->Unit(benchmark::kMillisecond);
+
+// A drag of a tool from one cell to another (one undo step), or its undo.
+void ToolDrag(benchmark::State& state, const char* tool, int side, tg::CellPos from, tg::CellPos to,
+              bool undo) {
+    tg::EditorSession session;
+    session.SetSize(side, side);
+    tg::EditorTools tools(session);
+    tools.Choose(tg::ToolIndex(tool));
+    tools.State.Options.Box = tg::BoxStyle::Light;
+    tools.State.Options.Line = tg::LineStyle::Box;
+    const auto drag = [&] {
+        tools.Press({from});
+        tools.Move({to});
+        tools.Release({to});
+    };
+    for (auto _ : state) {
+        if (undo) {
+            state.PauseTiming();
+            drag();
+            state.ResumeTiming();
+            session.Undo();
+        } else {
+            drag();
+            state.PauseTiming();
+            session.Undo();
+            state.ResumeTiming();
+        }
+    }
+}
+
+void LineAcross10000(benchmark::State& state) {
+    ToolDrag(state, "SpeedButtonLine", 10000, {0, 0}, {9999, 9999}, state.range(0) != 0);
+}
+BENCHMARK(LineAcross10000)->Arg(0)->Arg(1)->ArgName("undo")->Unit(benchmark::kMillisecond);
+
+void BoxAcross10000(benchmark::State& state) {
+    ToolDrag(state, "SpeedButtonRect", 10000, {0, 0}, {9999, 9999}, state.range(0) != 0);
+}
+BENCHMARK(BoxAcross10000)->Arg(0)->Arg(1)->ArgName("undo")->Unit(benchmark::kMillisecond);
+
+// 1000 x 1000 empty cells take the drawing character.
+void Fill1000000(benchmark::State& state) {
+    ToolDrag(state, "SpeedButtonFill", 1000, {500, 500}, {500, 500}, state.range(0) != 0);
+}
+BENCHMARK(Fill1000000)->Arg(0)->Arg(1)->ArgName("undo")->Unit(benchmark::kMillisecond);
+
+// 1000 lines of 100 characters pasted and put down with Enter.
+void Paste1000Lines(benchmark::State& state) {
+    tg::EditorSession session;
+    session.SetSize(2000, 2000);
+    tg::EditorTools tools(session);
+    QString text;
+    for (int line = 0; line < 1000; ++line) {
+        for (int col = 0; col < 100; ++col)
+            text += QChar(u'!' + (line * 7 + col * 3) % 90);
+        text += QLatin1Char('\n');
+    }
+    const bool undo = state.range(0) != 0;
+    const auto paste = [&] {
+        tools.State.Selection = {};
+        tools.State.Caret = {5, 5};
+        tools.Paste(text);
+        tools.Key(tg::ToolKey::Enter);
+    };
+    for (auto _ : state) {
+        if (undo) {
+            state.PauseTiming();
+            paste();
+            state.ResumeTiming();
+            session.Undo();
+        } else {
+            paste();
+            state.PauseTiming();
+            session.Undo();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(Paste1000Lines)->Arg(0)->Arg(1)->ArgName("undo")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
