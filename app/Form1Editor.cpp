@@ -590,6 +590,10 @@ void TForm1::ButtonEditorLoadClick() {
     const QString tooLarge = QStringLiteral("File %s is too large to load (more than %1 bytes)")
                                  .arg(tg::MaxEditorFileSize);
     const QFileInfo info(path);
+    // A pipe or a device would hold the window until it ends.
+    if (info.exists() && !info.isFile())
+        throw tg::AppError(tg::FormatMessage(
+            QStringLiteral("Cannot open file %s: it is not a regular file"), NativePath(path)));
     if (info.isFile() && info.size() > tg::MaxEditorFileSize)
         throw tg::AppError(tg::FormatMessage(tooLarge, NativePath(path)));
     EditorFileName = info.fileName();

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -20,9 +21,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QThread>
+#include <QTimer>
 
 void TForm1::ButtonOpenImageClick() {
     OpenImage();
@@ -37,6 +41,11 @@ void TForm1::OpenImage() {
         OpenPicture(chosen.first());
 }
 
+void TForm1::StopPictureReading() {
+    if (StopReading)
+        StopReading->store(true);
+}
+
 // A dropped picture is opened as Open opens it: its size shows and Save
 // proposes its name.
 void TForm1::StDropFiles1DropFiles(QPoint) {
@@ -49,7 +58,8 @@ bool TForm1::OpenPicture(const QString& path) {
     if (!TakePicture(path))
         return false;
     ImageFileName = QFileInfo(path).fileName();
-    PanelSize->setText(QStringLiteral("%1x%2").arg(Picture.Width()).arg(Picture.Height()));
+    const QSize size = Session.PictureFullSize();
+    PanelSize->setText(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
     OpenedArtWidth = ArtWidth;
     RememberPicture(QFileInfo(path).absoluteFilePath());
     RenderArt();
@@ -190,18 +200,60 @@ void TForm1::ShowSessionState() {
 }
 
 bool TForm1::TakePicture(const QString& path) {
+    // A picture being read already gives way to this one.
+    StopPictureReading();
+    const QString name = QFileInfo(path).fileName();
+    const auto stop = std::make_shared<std::atomic<bool>>(false);
+    const auto done = std::make_shared<std::atomic<qint64>>(0);
+    const auto total = std::make_shared<std::atomic<qint64>>(0);
     // A picture whose working image would be too large is refused before it
-    // is decoded.
+    // is decoded; only the level of the picture that the page can use is
+    // kept.
     tg::PictureRequest request;
     request.Refusal = [](QSize picture) { return tg::ArtSession::TakeRefusal(picture); };
-    tg::PictureLoad load = tg::LoadPicture(path, request);
+    request.Cover = [](QSize picture) { return tg::ArtSession::UsableSize(picture); };
+    request.Progress = [stop, done, total](qint64 rows, qint64 of) {
+        done->store(rows);
+        total->store(of);
+        return stop->load();
+    };
+    // Read off the GUI thread: the window goes on (menus, scrolling, Escape)
+    // while this handler waits for the picture in an event loop of its own.
+    tg::PictureLoad load;
+    QEventLoop waiting;
+    QThread* reader =
+        QThread::create([&load, path, request] { load = tg::LoadPicture(path, request); });
+    connect(reader, &QThread::finished, &waiting, &QEventLoop::quit);
+    QTimer progress;
+    connect(&progress, &QTimer::timeout, this, [this, name, done, total] {
+        const qint64 of = total->load();
+        StatusBar1->showMessage(of > 0 ? QStringLiteral("Reading %1: %2 % (Escape stops)")
+                                             .arg(name)
+                                             .arg(done->load() * 100 / of)
+                                       : QStringLiteral("Reading %1 (Escape stops)").arg(name));
+    });
+    QShortcut escape(QKeySequence(Qt::Key_Escape), this);
+    escape.setContext(Qt::ApplicationShortcut);
+    connect(&escape, &QShortcut::activated, this, [this] { StopPictureReading(); });
+    StopReading = stop;
+    reader->start();
+    progress.start(100);
+    waiting.exec();
+    reader->wait();
+    delete reader;
+    const bool current = StopReading == stop;
+    if (current)
+        StopReading.reset();
+    progress.stop();
+    if (load.Stopped && !current)
+        return false; // another picture took its place; that one speaks
     if (!load.Ok()) {
         // Everything stays as it was; the status bar says why.
         StatusBar1->showMessage(load.Error);
         return false;
     }
     StatusBar1->clearMessage();
-    Session.TakePicture(std::move(load.Image));
+    Session.TakePicture(std::move(load.Image), load.FullSize);
     {
         // The size is applied below whether or not the slider moves.
         const QSignalBlocker blocker(TrackBarSize);

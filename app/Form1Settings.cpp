@@ -217,6 +217,9 @@ void TForm1::ReadSettings() {
             : QRect();
     WindowMaximized = ini.ReadBool(WindowSection, QStringLiteral("Maximized"), false);
     WindowPage = ini.ReadInteger(WindowSection, QStringLiteral("Page"), 0);
+    if (!ini.Problem().isEmpty())
+        StatusBar1->showMessage(
+            QStringLiteral("Settings not read (%1): the defaults are used").arg(ini.Problem()));
 }
 
 // Writes every option, changed or not, in one replacement of the file.
@@ -301,6 +304,9 @@ void TForm1::ApplyLanguage(const QString& languageName) {
         item->setChecked(languageName == QLatin1String(name));
 
     const IniFile file(LanguageFileName(languageName), IniFile::Encoding::Utf8OrCp1252);
+    if (!file.Problem().isEmpty())
+        StatusBar1->showMessage(
+            QStringLiteral("Language file not read (%1): the texts stay").arg(file.Problem()));
     ApplyTexts(file, InterfaceSection, LanguageKeys(), this,
                {{QStringLiteral("FormAbout"), FormAbout},
                 {QStringLiteral("FormDiscard"), FormDiscard}});

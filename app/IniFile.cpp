@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringConverter>
+#include <algorithm>
 #include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -107,93 +111,185 @@ std::optional<int> ParseProfileInteger(const QString& value) {
 
 IniFile::IniFile(const QString& fileName, Encoding encoding)
     : Path(fileName), WriteUtf8(encoding == Encoding::Utf8OrCp1252) {
-    QFile file(fileName);
-    if (!file.exists())
+    const QFileInfo info(fileName);
+    if (!info.exists())
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened without waiting, so that a pipe put in the file's place cannot
+    // hold the program; only a regular file is read.
+    const int descriptor =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const bool regular = descriptor < 0 ? info.isFile() : S_ISREG(status.st_mode);
+        if (descriptor >= 0)
+            ::close(descriptor);
         Unreadable = true;
+        Why = regular ? QStringLiteral("%1 cannot be read").arg(fileName)
+                      : QStringLiteral("%1 is not a regular file").arg(fileName);
         return;
     }
-    const QByteArray bytes = file.readAll();
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        Unreadable = true;
+        Why = QStringLiteral("%1 cannot be read").arg(fileName);
+        return;
+    }
+    Bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Bytes.clear();
+        Unreadable = true;
+        Why = QStringLiteral("%1 cannot be read").arg(fileName);
+        return;
+    }
     file.close();
-    // The file's lines without their ends; the last one only when the file
-    // does not end in a line break.
-    std::vector<QByteArrayView> lines;
-    for (qsizetype start = 0; start < bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        const qsizetype stop = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
-        lines.push_back(QByteArrayView(bytes).sliced(start, stop - start));
-        start = end + 1;
-    }
-    // Each line is decoded on its own, so the whole text is never held beside
-    // the lines: a line break cannot fall inside a UTF-8 sequence, so the
-    // lines are valid UTF-8 exactly when the file is.
-    Lines.reserve(qsizetype(lines.size()));
     if (encoding == Encoding::Utf8OrCp1252) {
-        ByteOrderMark = bytes.startsWith(Utf8Bom);
+        // Valid UTF-8 throughout, checked a piece of whole lines at a time
+        // (a line break cannot fall inside a UTF-8 sequence).
+        ByteOrderMark = Bytes.startsWith(Utf8Bom);
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        for (size_t i = 0; i < lines.size() && !decoder.hasError(); ++i)
-            Lines.append(decoder.decode(i == 0 && ByteOrderMark ? lines[i].sliced(Utf8Bom.size())
-                                                                : lines[i]));
-        if (!decoder.hasError())
-            return;
-        // Not UTF-8: the whole file, a leading mark's bytes too, is the code
-        // page's.
-        WriteUtf8 = false;
-        ByteOrderMark = false;
-        Lines.clear();
+        const QByteArrayView body = QByteArrayView(Bytes).sliced(ByteOrderMark ? 3 : 0);
+        constexpr qsizetype Piece = 1 << 20;
+        for (qsizetype start = 0; start < body.size() && !decoder.hasError();) {
+            qsizetype end = std::min(body.size(), start + Piece);
+            if (end < body.size()) {
+                const qsizetype lineEnd = body.indexOf('\n', end);
+                end = lineEnd < 0 ? body.size() : lineEnd + 1;
+            }
+            (void)QString(decoder.decode(body.sliced(start, end - start)));
+            start = end;
+        }
+        ReadUtf8 = !decoder.hasError();
+        if (!ReadUtf8) {
+            // Not UTF-8: the whole file, a leading mark's bytes too, is the
+            // code page's.
+            WriteUtf8 = false;
+            ByteOrderMark = false;
+        }
     }
-    for (QByteArrayView line : lines)
-        Lines.append(tg::FromCp1252(line));
+    Index();
 }
 
-const QHash<QString, IniFile::Section>& IniFile::Sections() const {
-    if (Index)
-        return *Index;
-    // One pass over the lines: the first section of each name, and in it the
-    // first line of each key.
-    Index.emplace();
-    Section* current = nullptr;
-    for (int i = 0; i < Lines.size(); ++i) {
-        if (const auto name = SectionName(Lines[i])) {
-            if (current != nullptr)
-                current->End = i;
-            const QString folded = Folded(*name);
-            current = nullptr;
-            if (!Index->contains(folded)) {
-                current = &(*Index)[folded];
-                current->Header = i;
+QString IniFile::Decode(QByteArrayView bytes) const {
+    return ReadUtf8 ? QString::fromUtf8(bytes) : tg::FromCp1252(bytes);
+}
+
+QByteArray IniFile::Encode(const QString& text) const {
+    return WriteUtf8 ? text.toUtf8() : tg::ToCp1252(text);
+}
+
+QString IniFile::LineText(int line) const {
+    const Line& held = Lines[size_t(line)];
+    return held.Text ? *held.Text : Decode(held.Own);
+}
+
+void IniFile::Index() {
+    const QByteArrayView body = QByteArrayView(Bytes).sliced(ByteOrderMark ? 3 : 0);
+    // One pass over the bytes: the first section of each name, and in it the
+    // first line of each key, are held as lines; so is every section line
+    // that ends one of those sections. Everything else stays bytes.
+    qsizetype inert = 0; // start of the bytes before the next held line
+    QString live;        // the folded name of the section being read, if held
+    bool inLive = false;
+    for (qsizetype start = 0; start < body.size();) {
+        const qsizetype found = body.indexOf('\n', start);
+        const qsizetype end = found < 0 ? body.size() : found;
+        const qsizetype next = found < 0 ? body.size() : found + 1;
+        const qsizetype stop = end > start && body[end - 1] == '\r' ? end - 1 : end;
+        const QByteArrayView raw = body.sliced(start, stop - start);
+        bool held = false;
+        if (raw.contains('[') || raw.contains('=')) {
+            const QString text = Decode(raw);
+            if (const auto name = SectionName(text)) {
+                const QString folded = Folded(*name);
+                const bool fresh = !Sections.contains(folded);
+                held = fresh || inLive;
+                if (inLive)
+                    Sections[live].End = int(Lines.size());
+                inLive = fresh;
+                if (fresh) {
+                    live = folded;
+                    Sections[folded].Header = int(Lines.size());
+                }
+            } else if (inLive) {
+                if (const auto key = KeyName(text)) {
+                    Section& section = Sections[live];
+                    const QString folded = Folded(*key);
+                    if (!section.Keys.contains(folded)) {
+                        section.Keys.insert(folded, int(Lines.size()));
+                        held = true;
+                    }
+                }
             }
-            continue;
         }
-        if (current == nullptr)
-            continue;
-        if (const auto key = KeyName(Lines[i])) {
-            const QString folded = Folded(*key);
-            if (!current->Keys.contains(folded))
-                current->Keys.insert(folded, i);
+        if (held) {
+            Lines.push_back({body.sliced(inert, start - inert), raw, std::nullopt});
+            inert = next;
+        }
+        start = next;
+    }
+    if (inLive)
+        Sections[live].End = int(Lines.size());
+    Tail = body.sliced(inert);
+}
+
+void IniFile::Reindex() {
+    // After a write whose line reads as another name: the held lines indexed
+    // afresh, as the written file will read.
+    Sections.clear();
+    QString live;
+    bool inLive = false;
+    for (int i = 0; i < int(Lines.size()); ++i) {
+        const QString text = LineText(i);
+        if (const auto name = SectionName(text)) {
+            const QString folded = Folded(*name);
+            const bool fresh = !Sections.contains(folded);
+            if (inLive)
+                Sections[live].End = i;
+            inLive = fresh;
+            if (fresh) {
+                live = folded;
+                Sections[folded].Header = i;
+            }
+        } else if (inLive) {
+            if (const auto key = KeyName(text)) {
+                Section& section = Sections[live];
+                const QString folded = Folded(*key);
+                if (!section.Keys.contains(folded))
+                    section.Keys.insert(folded, i);
+            }
         }
     }
-    if (current != nullptr)
-        current->End = int(Lines.size());
-    return *Index;
+    if (inLive)
+        Sections[live].End = int(Lines.size());
 }
 
 const IniFile::Section* IniFile::FindSection(const QString& section) const {
-    const auto& sections = Sections();
-    const auto found = sections.constFind(Folded(section));
-    return found == sections.cend() ? nullptr : &*found;
+    const auto found = Sections.constFind(Folded(section));
+    return found == Sections.cend() ? nullptr : &*found;
 }
 
 int IniFile::FindKey(const Section& section, const QString& key) const {
     return section.Keys.value(Folded(key), -1);
 }
 
-void IniFile::InsertLine(int at, const QString& line) {
-    Lines.insert(at, line);
-    for (Section& section : *Index) {
+void IniFile::InsertLine(int at, const QString& text) {
+    // The bytes before the line at that place: the new line goes after their
+    // last line that is not blank, so that blank lines separating sections
+    // stay where they are.
+    QByteArrayView& before = at < int(Lines.size()) ? Lines[size_t(at)].Before : Tail;
+    qsizetype split = before.size();
+    while (split > 0 && QByteArrayView(" \t\r\n").contains(before[split - 1]))
+        --split;
+    if (split > 0) {
+        const qsizetype lineEnd = before.indexOf('\n', split);
+        split = lineEnd < 0 ? before.size() : lineEnd + 1;
+    }
+    Line line{before.first(split), QByteArrayView(), text};
+    before = before.sliced(split);
+    Lines.insert(Lines.begin() + at, std::move(line));
+    for (Section& section : Sections) {
         if (section.Header >= at)
             ++section.Header;
         if (section.End >= at)
@@ -213,7 +309,7 @@ QString IniFile::ReadString(const QString& section, const QString& key,
     const int line = FindKey(*found, key);
     if (line < 0)
         return defaultValue;
-    const QString& text = Lines[line];
+    const QString text = LineText(line);
     QString value =
         TrimBlanks(QStringView(text).mid(text.indexOf(QLatin1Char('=')) + 1)).toString();
     if (value.size() >= 2) {
@@ -238,46 +334,42 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     safe.replace(QLatin1Char('\r'), QLatin1Char(' '));
     safe.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QString line = key + QLatin1Char('=') + safe;
-    Sections();
     const QString folded = Folded(section);
     // A name that reads back as another (with "=", "[" or "]" in it, or
     // surrounding blanks) is written as given; the index is then made afresh.
     const auto written = KeyName(line);
     const bool plainKey = !SectionName(line) && written && Folded(*written) == Folded(key);
-    const auto found = Index->find(folded);
-    if (found == Index->end()) {
+    const auto found = Sections.find(folded);
+    if (found == Sections.end()) {
         const QString header = QLatin1Char('[') + section + QLatin1Char(']');
         const auto name = SectionName(header);
         const int at = int(Lines.size());
-        Lines.append(header);
-        Lines.append(line);
+        Lines.push_back({Tail, QByteArrayView(), header});
+        Lines.push_back({QByteArrayView(), QByteArrayView(), line});
+        Tail = QByteArrayView();
         if (plainKey && name && Folded(*name) == folded) {
-            Section& added = (*Index)[folded];
+            Section& added = Sections[folded];
             added.Header = at;
             added.End = at + 2;
             added.Keys.insert(Folded(key), at + 1);
         } else {
-            Index.reset();
+            Reindex();
         }
         return;
     }
     const int existing = FindKey(*found, key);
     if (existing >= 0) {
-        Lines[existing] = line;
+        Lines[size_t(existing)].Text = line;
         if (!plainKey)
-            Index.reset();
+            Reindex();
         return;
     }
-    // After the section's last line that is not blank, so that blank lines
-    // separating it from the next section stay where they are.
-    int at = found->End;
-    while (at > found->Header + 1 && TrimBlanks(Lines[at - 1]).isEmpty())
-        --at;
+    const int at = found->End;
     InsertLine(at, line);
     if (plainKey)
-        found->Keys.insert(Folded(key), at);
+        Sections[folded].Keys.insert(Folded(key), at);
     else
-        Index.reset();
+        Reindex();
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -293,16 +385,46 @@ void IniFile::UpdateFile() const {
     const QFileInfo info(Path);
     if (Unreadable || (info.isFile() && !info.isWritable()))
         throw tg::AppError(tg::FormatMessage(failure, Path));
-    QString text;
-    for (const QString& line : Lines)
-        text += line + QStringLiteral("\r\n");
     QByteArray bytes;
-    if (WriteUtf8) {
-        if (ByteOrderMark)
-            bytes = Utf8Bom;
-        bytes += text.toUtf8();
-    } else {
-        bytes = tg::ToCp1252(text);
+    if (ByteOrderMark)
+        bytes = Utf8Bom;
+    // Every line with CR LF; a run of more than MaxBlankRun empty lines is
+    // written as one.
+    qint64 blanks = 0;
+    const auto flushBlanks = [&] {
+        for (qint64 i = 0; i < (blanks > MaxBlankRun ? 1 : blanks); ++i)
+            bytes += "\r\n";
+        blanks = 0;
+    };
+    const auto appendLine = [&](QByteArrayView line) {
+        flushBlanks();
+        bytes += line;
+        bytes += "\r\n";
+    };
+    const auto appendBytes = [&](QByteArrayView lines) {
+        for (qsizetype start = 0; start < lines.size();) {
+            const qsizetype found = lines.indexOf('\n', start);
+            const qsizetype end = found < 0 ? lines.size() : found;
+            const qsizetype stop = end > start && lines[end - 1] == '\r' ? end - 1 : end;
+            if (stop == start)
+                ++blanks;
+            else if (ReadUtf8 == WriteUtf8)
+                appendLine(lines.sliced(start, stop - start));
+            else
+                appendLine(Encode(Decode(lines.sliced(start, stop - start))));
+            start = found < 0 ? lines.size() : found + 1;
+        }
+    };
+    for (const Line& line : Lines) {
+        appendBytes(line.Before);
+        if (line.Text)
+            appendLine(Encode(*line.Text));
+        else if (ReadUtf8 == WriteUtf8)
+            appendLine(line.Own);
+        else
+            appendLine(Encode(Decode(line.Own)));
     }
+    appendBytes(Tail);
+    flushBlanks();
     tg::WriteFileAtomic(Path, bytes, failure);
 }

@@ -7,16 +7,22 @@
 // section, creating the section when it is missing; every other line stays as
 // it was. Lines may end in CR LF or LF; the file is written with CR LF.
 //
-// The file is read once when the object is made and its lines indexed once,
-// at the first lookup: a read costs the same for a file of any length. Writes
-// change the lines in memory; UpdateFile puts them into the file in one
-// atomic replacement.
+// The file is read once when the object is made and indexed in the same pass:
+// a read costs the same for a file of any length. Only the lines a lookup can
+// find (the first section of each name and the first line of each key in it)
+// are held as lines; the others stay the file's bytes, so blank lines, notes
+// and repeated keys cost nothing beyond the file itself. Writes change the
+// lines in memory; UpdateFile puts them into the file in one atomic
+// replacement, every line ending in CR LF, and a run of more than
+// MaxBlankRun empty lines as one.
+// A file that is no regular file (a pipe, a device, a folder) is not opened:
+// it reads as empty and is never written; Problem() says why.
 // Widget-free, so the settings and language layers and tests share it.
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 #include <optional>
+#include <vector>
 
 class IniFile {
 public:
@@ -28,10 +34,14 @@ public:
         Utf8OrCp1252,
     };
     static constexpr int MaxValueLength = 2047;
+    static constexpr int MaxBlankRun = 100;
 
     explicit IniFile(const QString& fileName, Encoding encoding = Encoding::Cp1252);
 
     const QString& FileName() const { return Path; }
+    // Why the file was not read (it exists but is no regular file, or cannot
+    // be read); empty when it was read or does not exist.
+    const QString& Problem() const { return Why; }
     // The value of the key, or defaultValue when the section or key is missing.
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
@@ -53,25 +63,40 @@ public:
     void UpdateFile() const;
 
 private:
+    // A line that a lookup can find, with the bytes of the lines before it
+    // that no lookup finds.
+    struct Line {
+        QByteArrayView Before;       // whole lines, with their ends
+        QByteArrayView Own;          // the line as read, without its end
+        std::optional<QString> Text; // the line as written since
+    };
     struct Section {
         int Header = -1;          // line of "[name]"
         int End = 0;              // first line after the section
         QHash<QString, int> Keys; // the line of each key, by its folded name
     };
-    // The first section of each name, by its folded name: made in one pass
-    // over the lines at the first lookup, and kept up to date by the writes.
-    const QHash<QString, Section>& Sections() const;
+    QString LineText(int line) const;
+    QString Decode(QByteArrayView bytes) const;
+    QByteArray Encode(const QString& text) const;
+    // Indexes the lines in one pass over the bytes.
+    void Index();
+    void Reindex();
     const Section* FindSection(const QString& section) const;
     int FindKey(const Section& section, const QString& key) const;
-    // Inserts a line, moving the lines of the index after it.
-    void InsertLine(int at, const QString& line);
+    // Inserts a line before line at (or at the end), after the last line
+    // that is not blank before it, moving the lines of the index after it.
+    void InsertLine(int at, const QString& text);
 
     QString Path;
-    QStringList Lines;
-    mutable std::optional<QHash<QString, Section>> Index;
+    QByteArray Bytes; // the file, without a byte-order mark
+    std::vector<Line> Lines;
+    QByteArrayView Tail; // whole lines after the last held line
+    QHash<QString, Section> Sections;
+    bool ReadUtf8 = false;
     bool WriteUtf8 = false;
     bool ByteOrderMark = false;
     bool Unreadable = false;
+    QString Why;
 };
 
 // The profile format's whole number: decimal with an optional sign, or

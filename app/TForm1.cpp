@@ -863,6 +863,7 @@ void TForm1::showEvent(QShowEvent* event) {
         Shown = true;
         Guard([this] { FormShow(); });
         RestoreWindowState();
+        Guard([this] { OfferRestores(); });
     }
     QMainWindow::showEvent(event);
 }

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,13 @@ public:
     // ---- Shell handlers and routines ----
     void FormCreate();
     void FormShow();
+    // Offers to put back the earlier content of files whose in-place save was
+    // stopped half-way (common/SafeFile), once at the first show.
+    void OfferRestores();
+    // True while a picture is being read (TakePicture); StopPictureReading
+    // stops it, keeping the picture shown.
+    bool ReadingPicture() const { return StopReading != nullptr; }
+    void StopPictureReading();
     void FormClose();
     void FormCanResize();
     // The window's place, size, state and page from the settings (centred
@@ -480,10 +488,14 @@ private:
     // Reads the picture file into the session, moves the slider to its width
     // and applies the size whether or not the slider moved. False, with the
     // reason in the status bar and nothing changed, when it cannot be read.
+    // The picture is read off the GUI thread while the window goes on (the
+    // status bar shows how far, Escape stops it); the handler's steps go on
+    // once it is there, so the caller sees a whole step.
     bool TakePicture(const QString& path);
     // Takes the picture file as Open does: the size panel, the proposed
     // save name and the recent list follow it. False when it cannot be read.
     bool OpenPicture(const QString& path);
+    std::shared_ptr<std::atomic<bool>> StopReading;
     // The slider's position as the session's width. False, with the slider
     // back at ArtWidth and nothing changed, when the working image would be
     // too large.

@@ -129,6 +129,8 @@ QByteArray ConvertOne(const ConvertOptions& options, const ConvertPlan& plan, qs
     // A picture whose working image would be too large is refused before it
     // is decoded; later steps are refused by the session.
     request.Refusal = [&](QSize size) { return ArtSession::TakeRefusal(size, options.Width); };
+    // Only the level of the picture that the conversion uses is kept.
+    request.Cover = [&](QSize size) { return ArtSession::UsableSize(size, request.TargetWidth); };
     PictureLoad load;
     if (picture == StandardInput) {
         if (input.isEmpty())

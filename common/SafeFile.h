@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 namespace tg {
 
@@ -12,8 +13,31 @@ namespace tg {
 // and so is an existing file whose folder admits no new file beside it (hard
 // links to it then see the new content); a symbolic link is followed, and
 // one that loops is refused.
-// Throws AppError with FormatMessage(failureMessage, path) on any failure.
+// Written in place, the old content is first kept in the user's cache folder
+// (see UnfinishedWrites) and the space for the new content reserved, so a
+// full disk leaves the old file as it was; a failure while writing puts the
+// old content back; the copy goes once the new content is on the disk.
+// Throws AppError with FormatMessage(failureMessage, path) on any failure,
+// with the reason added when the disk is full.
 void WriteFileAtomic(const QString& path, const QByteArray& data,
                      const QString& failureMessage = QStringLiteral("Cannot create file %s"));
+
+// A file written in place whose write did not finish (the program was
+// stopped during it), with the copy of its earlier content.
+struct UnfinishedWrite {
+    QString Target;
+    QString Copy;
+};
+
+// The folder where the copies are kept: "tessaglyph/unfinished" in the
+// user's cache folder.
+QString UnfinishedFolder();
+// The copies left behind, oldest first.
+std::vector<UnfinishedWrite> UnfinishedWrites();
+// Puts the earlier content back into its file and forgets the copy. Throws
+// AppError("Cannot create file %s") when it cannot.
+void RestoreUnfinished(const UnfinishedWrite& write);
+// Forgets the copy.
+void ForgetUnfinished(const UnfinishedWrite& write);
 
 } // namespace tg

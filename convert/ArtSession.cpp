@@ -50,6 +50,24 @@ QString ArtSession::TakeRefusal(QSize pictureSize, int width) {
     return WorkSizeRefusal(TakeWorkSize(pictureSize, width));
 }
 
+QSize ArtSession::UsableSize(QSize pictureSize, int width) {
+    if (pictureSize.isEmpty())
+        return pictureSize;
+    if (width > 0)
+        return TakeWorkSize(pictureSize, width);
+    // The widest working image, upright and turned a quarter, within the
+    // working image's bounds, and the largest view.
+    const QSize upright = TakeWorkSize(pictureSize, MaxArtWidth);
+    const QSize turned = TakeWorkSize(pictureSize.transposed(), MaxArtWidth).transposed();
+    const QSize view = pictureSize.scaled(PreviewSide, PreviewSide, Qt::KeepAspectRatio);
+    return QSize(std::max({std::min(upright.width(), MaxWorkSide),
+                           std::min(turned.width(), MaxWorkSide), view.width()}),
+                 std::max({std::min(upright.height(), MaxWorkSide),
+                           std::min(turned.height(), MaxWorkSide), view.height()}))
+        .boundedTo(pictureSize);
+}
+
+
 void ArtSession::SetWidth(int width, bool continuing) {
     width = std::clamp(width, MinArtWidth, MaxArtWidth);
     if (!HasPicture()) {

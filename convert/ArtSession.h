@@ -40,6 +40,13 @@ public:
     // image would be too large); empty when it can. Asked before the picture
     // is decoded.
     static QString TakeRefusal(QSize pictureSize, int width = 0);
+    // The largest size asked of a picture of this size, for the reader to
+    // keep only the level of its pyramid that serves it: at a width, the
+    // working image there; without one, any working image (also quarter
+    // turned) and a view of up to PreviewSide pixels. Free turns and larger
+    // views read from that level.
+    static QSize UsableSize(QSize pictureSize, int width = 0);
+    static constexpr int PreviewSide = 2048;
     // The working width; the height follows the picture's proportions. The
     // width is clamped to the range.
     // A continuing change (a slider still held) joins the step before it when
@@ -73,6 +80,8 @@ public:
     // The picture with every flip and turn applied, with its halved copies.
     const ImagePyramid& Picture() const { return Pyramid; }
     int ArtWidth() const { return Width; }
+    // The picture's own size (turned with it), whatever level is kept.
+    QSize PictureFullSize() const { return PictureSize; }
     // Empty before the first picture.
     QSize WorkSize() const { return Work; }
     const Adjustment& Adjust() const { return Values; }

@@ -1,21 +1,22 @@
 #pragma once
 // Decoding JPEG files straight into the working format.
 
+#include "convert/PixelSink.h"
+
 #include <QByteArray>
-#include <QImage>
 #include <QString>
-#include <optional>
 
 namespace tg {
 
-struct JpegDecode {
-    QImage Image;  // Format_RGB888, as stored (not yet turned upright)
-    QString Error; // why the file could not be decoded; empty when it was
-};
+// The most scans a progressive JPEG may have: real encoders write about ten,
+// and each one costs a pass over the whole picture.
+inline constexpr int MaxJpegScans = 100;
 
-// Decodes the JPEG file's bytes into an RGB888 image at 1/scale of its size (scale
-// 1, 2, 4 or 8) through libjpeg, with no intermediate 32-bit image. Nothing
-// for a file it leaves to Qt's reader (CMYK pictures).
-std::optional<JpegDecode> DecodeJpeg(const QByteArray& bytes, int scale);
+// Decodes the JPEG file's bytes at 1/scale of its size (scale 1, 2, 4 or 8)
+// through libjpeg into the sink, row by row as stored (not yet turned
+// upright). CMYK pictures arrive in RGB as Qt's reader gives them. Returns
+// empty when the file was decoded, else the reason to show (the sink's
+// refusal, or the scan limit), or a blank when there is none to show.
+QString DecodeJpeg(const QByteArray& bytes, int scale, PixelSink& sink);
 
 } // namespace tg

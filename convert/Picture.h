@@ -11,15 +11,22 @@ namespace tg {
 
 // Pictures larger than this many pixels are refused instead of read.
 inline constexpr qint64 MaxPicturePixels = 400'000'000;
+// Pictures that Qt's readers would decode into more bytes than this (16-bit
+// samples, transparency) are refused as well; the picture's own readers
+// (JPEG, PNG, HEIF) decode row by row into 3 bytes a pixel.
+inline constexpr qint64 MaxPictureBytes = MaxPicturePixels * 4;
 
 // Sets the image readers' process-wide allocation limit to what the largest
 // picture accepted needs. Called once at the start of every program.
 void SetImageAllocationLimit();
 
 struct PictureLoad {
-    QImage Image;   // Format_RGB888 when the load succeeded
-    QSize FullSize; // the picture's upright size before any reduced-scale decoding
-    QString Error;  // empty when the load succeeded
+    // Format_RGB888 when the load succeeded: the picture, or the level of its
+    // pyramid that the request's Cover asks for.
+    QImage Image;
+    QSize FullSize;       // the picture's upright size before any reduced-scale decoding
+    QString Error;        // empty when the load succeeded
+    bool Stopped = false; // the request's Progress stopped it
     bool Ok() const { return Error.isEmpty(); }
 };
 
@@ -31,6 +38,16 @@ struct PictureRequest {
     // with the decoded size when the file's header gave none or another): a
     // non-empty text refuses the picture with that text as the error.
     std::function<QString(QSize)> Refusal;
+    // Given the picture's upright size, the largest size that will be asked
+    // of it (a working image or a view). When set, only the level of the
+    // picture's pyramid that serves that size (PyramidLevelFor) is made, as
+    // the rows arrive, and the picture itself is never whole in memory (but
+    // where the reader needs it so). Without it the picture arrives whole.
+    std::function<QSize(QSize)> Cover;
+    // Told, from the thread that reads, how many rows of how many are
+    // decoded (the picture's own readers; Qt's readers tell only the end);
+    // true stops the reading, and the load fails with Stopped set.
+    std::function<bool(qint64 done, qint64 total)> Progress;
 };
 
 // Reads the first frame of a picture, turned upright by its orientation tag,

@@ -97,6 +97,81 @@ QImage HalveImage(const QImage& source) {
     return out;
 }
 
+std::vector<QSize> PyramidSizes(QSize picture) {
+    std::vector<QSize> sizes;
+    if (picture.isEmpty())
+        return sizes;
+    sizes.push_back(picture);
+    // As the pyramid halves: down to the smallest working width.
+    while (sizes.back().width() / 2 >= 10 && sizes.back().height() / 2 >= 1)
+        sizes.push_back(QSize(sizes.back().width() / 2, sizes.back().height() / 2));
+    return sizes;
+}
+
+int PyramidLevelFor(const std::vector<QSize>& sizes, QSize target) {
+    size_t level = 0;
+    while (level + 1 < sizes.size() && sizes[level + 1].width() >= target.width() &&
+           sizes[level + 1].height() >= target.height())
+        ++level;
+    return int(level);
+}
+
+namespace {
+
+// One row of the next level from two rows of this one, as HalveImage makes it
+// (the level is at least 20 pixels wide, so every pair lies inside it).
+void HalveRows(const uchar* r0, const uchar* r1, uchar* d, int outWidth) {
+    for (int x = 0; x < outWidth; ++x, r0 += 6, r1 += 6, d += 3) {
+        d[0] = uchar((r0[0] + r0[3] + r1[0] + r1[3] + 2) >> 2);
+        d[1] = uchar((r0[1] + r0[4] + r1[1] + r1[4] + 2) >> 2);
+        d[2] = uchar((r0[2] + r0[5] + r1[2] + r1[5] + 2) >> 2);
+    }
+}
+
+} // namespace
+
+LevelBuilder::LevelBuilder(QSize picture, int level) : Sizes(PyramidSizes(picture)) {
+    if (Sizes.empty() || level < 0 || size_t(level) >= Sizes.size())
+        return;
+    Sizes.resize(size_t(level) + 1);
+    Pairs.resize(size_t(level));
+    for (int i = 0; i < level; ++i)
+        Pairs[size_t(i)].resize(size_t(Sizes[size_t(i)].width()) * 3 * 2);
+    Level = NewRgb888(Sizes.back().width(), Sizes.back().height());
+}
+
+uchar* LevelBuilder::NextRow() {
+    if (Pairs.empty())
+        return Level.scanLine(std::min(Pushed, Level.height() - 1));
+    std::vector<uchar>& pair = Pairs.front();
+    return pair.data() + (Pushed % 2) * (pair.size() / 2);
+}
+
+void LevelBuilder::Push() {
+    Arrived(0, Pushed++);
+}
+
+void LevelBuilder::Arrived(int level, int row) {
+    // A row of a level above the one built: every second one completes a row
+    // of the next level (a last odd row has no pair and is left out).
+    if (size_t(level) + 1 >= Sizes.size() || row % 2 == 0)
+        return;
+    const int next = level + 1;
+    const int nextRow = row / 2;
+    if (nextRow >= Sizes[size_t(next)].height())
+        return;
+    const std::vector<uchar>& pair = Pairs[size_t(level)];
+    uchar* target;
+    if (size_t(next) + 1 == Sizes.size()) {
+        target = Level.scanLine(nextRow);
+    } else {
+        std::vector<uchar>& below = Pairs[size_t(next)];
+        target = below.data() + (nextRow % 2) * (below.size() / 2);
+    }
+    HalveRows(pair.data(), pair.data() + pair.size() / 2, target, Sizes[size_t(next)].width());
+    Arrived(next, nextRow);
+}
+
 ImagePyramid::ImagePyramid(QImage picture) {
     if (picture.isNull())
         return;

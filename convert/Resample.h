@@ -41,4 +41,40 @@ private:
 // An RGB888 image at half the size, each pixel the mean of a 2 x 2 block.
 QImage HalveImage(const QImage& source);
 
+// The sizes of the levels an ImagePyramid of a picture of this size holds,
+// the picture's own first.
+std::vector<QSize> PyramidSizes(QSize picture);
+// The index of the level the pyramid reads for a target of this size: the
+// smallest level at least as large in both directions, else the picture.
+int PyramidLevelFor(const std::vector<QSize>& sizes, QSize target);
+
+// Builds one level of a picture's pyramid from the picture's rows as they
+// arrive, top to bottom, keeping two rows of each larger level: the level
+// holds the same pixels as the pyramid's, without the picture ever being
+// whole in memory.
+class LevelBuilder {
+public:
+    // The picture's size and the index of the level to build (see
+    // PyramidSizes); Ok() is false when its memory cannot be had.
+    LevelBuilder(QSize picture, int level);
+    bool Ok() const { return !Level.isNull(); }
+    // Where the next row of the picture goes: 3 x width bytes of RGB888.
+    uchar* NextRow();
+    // The row given by NextRow is filled.
+    void Push();
+    // The rows pushed so far.
+    int Rows() const { return Pushed; }
+    // The level (its rows below the last one made are undefined).
+    QImage Take() { return std::move(Level); }
+
+private:
+    void Arrived(int level, int row);
+
+    std::vector<QSize> Sizes;
+    // Two rows of each level above the one built.
+    std::vector<std::vector<uchar>> Pairs;
+    QImage Level;
+    int Pushed = 0;
+};
+
 } // namespace tg

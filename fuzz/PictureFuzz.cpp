@@ -66,5 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(image.size() == work, "the working image has the window's size");
     const tg::ArtText art = tg::RenderArtText(image, QStringLiteral("#MHOKLwaso*,. "), false);
     Check(art.Lines.size() == work.height(), "one line a row");
+
+    // Read again keeping only the level that a small view uses, as rows
+    // arrive: the same full size, and a level of the pyramid's size.
+    QBuffer again(&bytes);
+    tg::PictureRequest cover;
+    cover.Cover = [](QSize) { return QSize(40, 20); };
+    const tg::PictureLoad kept = tg::LoadPicture(again, QStringLiteral("picture"), cover);
+    Check(kept.Ok(), "a picture read whole reads by its level");
+    Check(kept.FullSize == load.FullSize, "the full size is the same by level");
+    // (A picture turned upright by its tag is reduced as stored.)
+    const std::vector<QSize> upright = tg::PyramidSizes(load.Image.size());
+    const std::vector<QSize> stored = tg::PyramidSizes(load.Image.size().transposed());
+    Check(kept.Image.size() == upright[size_t(tg::PyramidLevelFor(upright, QSize(40, 20)))] ||
+              kept.Image.size() ==
+                  stored[size_t(tg::PyramidLevelFor(stored, QSize(20, 40)))].transposed(),
+          "the level kept has the pyramid's size");
     return 0;
 }

@@ -44,7 +44,10 @@ mkdir -p "$corpus" "$findings"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=0:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# A dictionary of the target's header words, where it has one.
+dictionary=()
+[ -f "$root/tests/fuzz/$target.dict" ] && dictionary=(-dict="$root/tests/fuzz/$target.dict")
 # No hang: an input that takes 10 s is a finding; bounded memory: 2.5 GB.
-exec "$build/fuzz/$program" "$corpus" "$root/tests/fuzz/$target" \
+exec "$build/fuzz/$program" "$corpus" "$root/tests/fuzz/$target" "${dictionary[@]}" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=65536 \
   -artifact_prefix="$findings/" -print_final_stats=1

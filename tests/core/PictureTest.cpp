@@ -1,5 +1,6 @@
 // Reading picture files of every kind into 24-bit colour.
 #include "convert/Picture.h"
+#include "convert/Resample.h"
 #include "tests/core/CoreSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gif_lib.h>
+#include <jpeglib.h>
+#include <vector>
 
 namespace {
 
@@ -255,4 +259,257 @@ TEST_F(PictureFiles, ReducedScaleJpegKeepsTheFullSize) {
     EXPECT_EQ(load.FullSize, QSize(2400, 1600));
     EXPECT_EQ(load.Image.size(), QSize(300, 200)); // decoded at an eighth
     EXPECT_EQ(tg::LoadPicture(path).Image.size(), QSize(2400, 1600));
+}
+
+namespace {
+
+// An uncompressed 24-bit Targa of the given size (bottom-up, blue green red),
+// the pixel at x, y of colour (x, y, 7).
+QByteArray Targa(int width, int height) {
+    QByteArray tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = char(width & 0xFF);
+    tga[13] = char(width >> 8);
+    tga[14] = char(height & 0xFF);
+    tga[15] = char(height >> 8);
+    tga[16] = 24;
+    for (int row = height - 1; row >= 0; --row)
+        for (int x = 0; x < width; ++x)
+            tga += QByteArray("\x07", 1) + char(row) + char(x);
+    return tga + QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.", 18);
+}
+
+// An Exif segment with the one orientation tag, put right after the start.
+QByteArray WithOrientation(const QByteArray& jpeg, int orientation) {
+    QByteArray exif = QByteArray("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 25);
+    exif += char(orientation);
+    exif += QByteArray(6, '\0');
+    const QByteArray segment = QByteArray("\xFF\xE1") + char((exif.size() + 2) >> 8) +
+                               char((exif.size() + 2) & 0xFF) + exif;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+QByteArray Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
+}
+
+// A progressive JPEG of a gray gradient whose scans are the given script:
+// the DC scan, then the AC coefficients one scan each, up to acScans.
+QByteArray ProgressiveJpeg(int acScans) {
+    const int width = 64, height = 48;
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int i = 0; i < acScans; ++i) {
+        const int component = i % 3;
+        const int coefficient = 1 + (i / 3) % 63;
+        const int bit = i / (3 * 63);
+        // First the coefficient's high bits, then refinements of one bit.
+        const int high = 10 - bit;
+        scans.push_back(
+            {1, {component, 0, 0, 0}, coefficient, coefficient, bit == 0 ? 0 : high + 1, high});
+    }
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(width * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = (unsigned char)(x * 4);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(PictureFiles, TargaFilesAreCheckedFromTheirOwnHeader) {
+    // Whole files read as Qt's reader gives them (it reads no run-length
+    // coded ones); one whose header claims more pixels than it holds is
+    // refused.
+    for (const QSize size : {QSize(120, 80), QSize(3, 200)}) {
+        SCOPED_TRACE(size.width());
+        const QString path = WriteBytes(QStringLiteral("p%1.tga").arg(size.width()),
+                                        Targa(size.width(), size.height()));
+        const tg::PictureLoad load = tg::LoadPicture(path);
+        ASSERT_TRUE(load.Ok()) << load.Error.toStdString();
+        EXPECT_EQ(load.Image.size(), size);
+        EXPECT_EQ(load.Image, QImageReader(path).read().convertToFormat(QImage::Format_RGB888));
+        ExpectRgb(load.Image, 0, 5, qRgb(0, 5, 7));
+    }
+    QByteArray claim = Targa(2, 1).left(18);
+    claim[12] = claim[13] = claim[14] = claim[15] = 0;
+    claim[13] = claim[15] = 0x20; // 8192 x 8192
+    claim +=
+        QByteArray(1 << 20, '\x40') + QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.", 18);
+    EXPECT_EQ(tg::LoadPicture(WriteBytes("claim.tga", claim)).Error,
+              "Cannot read picture claim.tga: the file is too short for its pixels");
+}
+
+TEST_F(PictureFiles, ShortBitmapsAndAnymapsAreRefusedBeforeDecoding) {
+    const QByteArray bmp = Encoded(Halves(QImage::Format_RGB888).scaled(300, 200), "BMP");
+    const QByteArray ppm = Encoded(Halves(QImage::Format_RGB888).scaled(300, 200), "PPM");
+    struct Case {
+        const char* Name;
+        QByteArray Bytes;
+        bool Ok;
+    };
+    const Case cases[] = {
+        {"whole.bmp", bmp, true},
+        {"short.bmp", bmp.left(bmp.size() / 2), false},
+        {"whole.ppm", ppm, true},
+        {"short.ppm", ppm.left(ppm.size() / 2), false},
+        {"text.ppm", "P3\n2 1\n255\n255 0 0 0 0 255\n", true},
+        {"shorttext.pgm", "P2\n3000 3000\n255\n1 2 3\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const tg::PictureLoad load = tg::LoadPicture(WriteBytes(c.Name, c.Bytes));
+        EXPECT_EQ(load.Ok(), c.Ok) << load.Error.toStdString();
+        if (!c.Ok) {
+            EXPECT_EQ(load.Error, QStringLiteral("Cannot read picture %1: the file is too short "
+                                                 "for its pixels")
+                                      .arg(QLatin1String(c.Name)));
+        }
+    }
+}
+
+TEST_F(PictureFiles, ReducedScaleJpegTakesItsFactorFromTheUprightSize) {
+    // Stored 2400 x 300, upright 300 x 2400: the upright width is the target's.
+    QImage photo(2400, 300, QImage::Format_RGB32);
+    for (int x = 0; x < photo.width(); ++x)
+        for (int y = 0; y < photo.height(); ++y)
+            photo.setPixel(x, y, qRgb(x % 256, y % 256, (x / 10) % 256));
+    const QString path = WriteBytes("turned.jpg", WithOrientation(Encoded(photo, "JPEG"), 6));
+    const tg::PictureLoad load = tg::LoadPicture(path, 300);
+    ASSERT_TRUE(load.Ok()) << load.Error.toStdString();
+    EXPECT_EQ(load.FullSize, QSize(300, 2400));
+    EXPECT_EQ(load.Image.size(), QSize(300, 2400)); // not an eighth of the stored width
+}
+
+TEST_F(PictureFiles, ProgressiveJpegsWithMoreScansThanEncodersWriteAreRefused) {
+    const struct {
+        const char* Name;
+        int AcScans;
+        bool Ok;
+    } cases[] = {{"few.jpg", 9, true}, {"hundred.jpg", 99, true}, {"many.jpg", 3 * 63 * 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (int width : {0, 16}) {
+            const tg::PictureLoad load =
+                tg::LoadPicture(WriteBytes(c.Name, ProgressiveJpeg(c.AcScans)), width);
+            EXPECT_EQ(load.Ok(), c.Ok) << load.Error.toStdString();
+            if (!c.Ok) {
+                EXPECT_EQ(load.Error, QStringLiteral("Cannot read picture %1: more than 100 scans")
+                                          .arg(QLatin1String(c.Name)));
+            }
+        }
+    }
+}
+
+TEST_F(PictureFiles, IconsAreCheckedByTheImagesTheyHold) {
+    // An icon whose directory says 256 x 256 and whose PNG says 22000 x 22000.
+    QByteArray png = Encoded(Halves(QImage::Format_RGB32), "PNG");
+    const auto bigEndian = [](quint32 v) {
+        return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+    };
+    png.replace(16, 8, bigEndian(22000) + bigEndian(22000));
+    QByteArray ico = QByteArray("\0\0\1\0\1\0", 6);
+    ico += QByteArray("\0\0\0\0\1\0\x20\0", 8) + LittleEndian(quint32(png.size()), 4) +
+           LittleEndian(22, 4);
+    ico += png;
+    const tg::PictureLoad load = tg::LoadPicture(WriteBytes("huge.ico", ico));
+    EXPECT_EQ(load.Error, "Cannot read picture huge.ico: 22000x22000 pixels is too large");
+    // A true one reads.
+    EXPECT_TRUE(tg::LoadPicture(Write("small.ico", Halves(QImage::Format_ARGB32), "ico")).Ok());
+}
+
+TEST_F(PictureFiles, PngsOfEveryKindArriveAsQtReadsThem) {
+    // libpng decodes them row by row; the pixels are those of Qt's reader,
+    // transparency on white within a step.
+    QImage alpha(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            alpha.setPixel(x, y, qRgba(x * 6, y * 8, 100, (x * y) % 256));
+    QImage gray(40, 30, QImage::Format_Grayscale8);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            gray.setPixel(x, y, qRgb(x * 6, x * 6, x * 6));
+    const struct {
+        const char* Name;
+        QImage Image;
+        int Tolerance;
+    } cases[] = {
+        {"rgba.png", alpha, 1},
+        {"rgba64.png", alpha.convertToFormat(QImage::Format_RGBA64), 1},
+        {"paletted.png",
+         alpha.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8), 0},
+        {"gray.png", gray, 0},
+        {"mono.png", gray.convertToFormat(QImage::Format_Mono), 0},
+        {"gray16.png", gray.convertToFormat(QImage::Format_Grayscale16), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Write(c.Name, c.Image);
+        const tg::PictureLoad load = tg::LoadPicture(path);
+        ASSERT_TRUE(load.Ok()) << load.Error.toStdString();
+        const QImage expected = tg::ToRgb888OnWhite(QImageReader(path).read());
+        ASSERT_EQ(load.Image.size(), expected.size());
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                ExpectRgb(load.Image, x, y, expected.pixel(x, y), c.Tolerance);
+    }
+    // An interlaced one too.
+    const QString interlaced = Folder.filePath("interlaced.png");
+    {
+        QImageWriter writer(interlaced);
+        writer.setOptimizedWrite(true);
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(alpha));
+    }
+    const tg::PictureLoad load = tg::LoadPicture(interlaced);
+    ASSERT_TRUE(load.Ok());
+    ExpectRgb(load.Image, 39, 29, tg::ToRgb888OnWhite(alpha).pixel(39, 29), 1);
+}
+
+TEST_F(PictureFiles, ACoverKeepsTheLevelOfThePyramidThatServesIt) {
+    // The level kept is the pyramid's own level, pixel for pixel, for every
+    // reader: libpng, libjpeg, and Qt's readers.
+    QImage picture(1003, 755, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+    for (const char* name : {"cover.png", "cover.jpg", "cover.bmp", "cover.webp"}) {
+        SCOPED_TRACE(name);
+        const QString path = Write(name, picture);
+        const tg::PictureLoad whole = tg::LoadPicture(path);
+        ASSERT_TRUE(whole.Ok());
+        tg::PictureRequest request;
+        request.Cover = [](QSize) { return QSize(200, 100); };
+        const tg::PictureLoad kept = tg::LoadPicture(path, request);
+        ASSERT_TRUE(kept.Ok()) << kept.Error.toStdString();
+        EXPECT_EQ(kept.FullSize, QSize(1003, 755));
+        // Levels 1003, 501, 250, 125: the last at least 200 x 100 is 250 x 188.
+        EXPECT_EQ(kept.Image, tg::HalveImage(tg::HalveImage(whole.Image)));
+    }
 }
