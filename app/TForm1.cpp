@@ -15,6 +15,7 @@
 #include "common/AppFolders.h"
 #include "common/Product.h"
 #include "convert/Adjust.h"
+#include "convert/Picture.h"
 #include "convert/Symbols.h"
 #include "output/OutputTypes.h"
 
@@ -137,14 +138,25 @@ void AddPicturePreview(QFileDialog* dialog) {
     preview->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     grid->addWidget(preview, 1, grid->columnCount(), 2, 1);
     const auto show = [preview](const QString& path) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.isValid() && size.width() > 0 && size.height() > 0)
-            reader.setScaledSize(size.scaled(preview->size(), Qt::KeepAspectRatio));
+        // Through the picture's own readers, with their checks: only the
+        // level of the picture that fills the preview is made, and a
+        // picture of more than 100 megapixels is not shown (its reading
+        // would hold the dialog).
+        tg::PictureRequest request;
+        request.TargetWidth = preview->width();
+        request.Cover = [preview](QSize size) {
+            return size.scaled(preview->size(), Qt::KeepAspectRatio);
+        };
+        request.Refusal = [](QSize size) {
+            return qint64(size.width()) * size.height() > 100'000'000 ? QStringLiteral("large")
+                                                                      : QString();
+        };
         const QImage image =
-            QFileInfo(path).isFile() && reader.canRead() ? reader.read() : QImage();
-        preview->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+            QFileInfo(path).isFile() ? tg::LoadPicture(path, request).Image : QImage();
+        preview->setPixmap(
+            image.isNull() ? QPixmap()
+                           : QPixmap::fromImage(image.scaled(preview->size(), Qt::KeepAspectRatio,
+                                                             Qt::SmoothTransformation)));
     };
     QObject::connect(dialog, &QFileDialog::currentChanged, preview, show);
     // A typed name shows its picture, or none: never the one chosen before.

@@ -83,6 +83,36 @@ void StartWithLargeSettingsFile(benchmark::State& state) {
 }
 BENCHMARK(StartWithLargeSettingsFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A settings file of 100 MB of blank lines (LF) around the keys, read alone
+// (0) and by the starting window (1); its peak memory is the process's
+// (/usr/bin/time -f %M on this benchmark alone).
+void StartWithBlankSettingsFile(benchmark::State& state) {
+    static QTemporaryDir folder;
+    static bool laid = [] {
+        QFile settings(folder.filePath(QStringLiteral("LanguageBench.ini")));
+        if (!settings.open(QIODevice::WriteOnly))
+            return false;
+        settings.write("[Options]\nfirstStart=0\n");
+        const QByteArray block(1 << 20, '\n');
+        for (int i = 0; i < 100; ++i)
+            settings.write(block);
+        settings.write("canvasWidth=50\n");
+        return true;
+    }();
+    (void)laid;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            const IniFile ini(folder.filePath(QStringLiteral("LanguageBench.ini")));
+            benchmark::DoNotOptimize(
+                ini.ReadInteger(QStringLiteral("Options"), QStringLiteral("canvasWidth"), 0));
+            continue;
+        }
+        TForm1 form(folder.path());
+        benchmark::DoNotOptimize(form.CanvasWidth);
+    }
+}
+BENCHMARK(StartWithBlankSettingsFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv) {

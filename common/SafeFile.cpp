@@ -62,12 +62,10 @@ void SyncFolder(const QString& folder) {
     }
 }
 
-// Keeps the old content of the target in the cache folder: the copy first,
-// then the file naming its target, each on the disk before the next step.
-std::optional<UnfinishedWrite> KeepCopy(const QString& target, const QByteArray& old) {
-    const QString folder = UnfinishedFolder();
-    if (!QDir().mkpath(folder))
-        return std::nullopt;
+// Keeps the old content of the target in the folder: the copy first, then
+// the file naming its target, each on the disk before the next step.
+std::optional<UnfinishedWrite> KeepCopyIn(const QString& folder, const QString& target,
+                                          const QByteArray& old) {
     const QString stem = folder + QLatin1Char('/') +
                          QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('-') +
                          QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -79,6 +77,23 @@ std::optional<UnfinishedWrite> KeepCopy(const QString& target, const QByteArray&
     }
     SyncFolder(folder);
     return write;
+}
+
+// The folders a copy may be kept in: the user's cache folder, else one of
+// the user's own in the temporary folder.
+QStringList CopyFolders() {
+    return {UnfinishedFolder(),
+            QDir::tempPath() + QStringLiteral("/tessaglyph-%1/unfinished").arg(::getuid())};
+}
+
+std::optional<UnfinishedWrite> KeepCopy(const QString& target, const QByteArray& old) {
+    for (const QString& folder : CopyFolders()) {
+        if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable())
+            continue;
+        if (const auto kept = KeepCopyIn(folder, target, old))
+            return kept;
+    }
+    return std::nullopt;
 }
 
 QString TargetRecord(const UnfinishedWrite& write) {
@@ -151,18 +166,20 @@ QString UnfinishedFolder() {
 
 std::vector<UnfinishedWrite> UnfinishedWrites() {
     std::vector<UnfinishedWrite> writes;
-    const QDir folder(UnfinishedFolder());
-    for (const QString& name :
-         folder.entryList({QStringLiteral("*.target")}, QDir::Files, QDir::Name)) {
-        QFile record(folder.filePath(name));
-        if (!record.open(QIODevice::ReadOnly))
-            continue;
-        UnfinishedWrite write;
-        write.Target = QString::fromUtf8(record.readAll());
-        write.Copy =
-            folder.filePath(name.chopped(int(qstrlen(".target"))) + QStringLiteral(".copy"));
-        if (!write.Target.isEmpty() && QFileInfo::exists(write.Copy))
-            writes.push_back(write);
+    for (const QString& place : CopyFolders()) {
+        const QDir folder(place);
+        for (const QString& name :
+             folder.entryList({QStringLiteral("*.target")}, QDir::Files, QDir::Name)) {
+            QFile record(folder.filePath(name));
+            if (!record.open(QIODevice::ReadOnly))
+                continue;
+            UnfinishedWrite write;
+            write.Target = QString::fromUtf8(record.readAll());
+            write.Copy =
+                folder.filePath(name.chopped(int(qstrlen(".target"))) + QStringLiteral(".copy"));
+            if (!write.Target.isEmpty() && QFileInfo::exists(write.Copy))
+                writes.push_back(write);
+        }
     }
     return writes;
 }

@@ -30,7 +30,8 @@ struct UnfinishedWrite {
 };
 
 // The folder where the copies are kept: "tessaglyph/unfinished" in the
-// user's cache folder.
+// user's cache folder (where that cannot be written, "tessaglyph-UID/
+// unfinished" in the temporary folder).
 QString UnfinishedFolder();
 // The copies left behind, oldest first.
 std::vector<UnfinishedWrite> UnfinishedWrites();

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <libheif/heif.h>
 #include <vector>
 
 namespace {
@@ -511,5 +512,72 @@ TEST_F(PictureFiles, ACoverKeepsTheLevelOfThePyramidThatServesIt) {
         EXPECT_EQ(kept.FullSize, QSize(1003, 755));
         // Levels 1003, 501, 250, 125: the last at least 200 x 100 is 250 x 188.
         EXPECT_EQ(kept.Image, tg::HalveImage(tg::HalveImage(whole.Image)));
+    }
+}
+
+namespace {
+
+heif_error WriteToBytes(heif_context*, const void* data, size_t size, void* bytes) {
+    static_cast<QByteArray*>(bytes)->append(static_cast<const char*>(data), qsizetype(size));
+    return {heif_error_Ok, heif_suberror_Unspecified, "written"};
+}
+
+// The image encoded by libheif in the given compression; empty when the
+// library has no encoder for it.
+QByteArray EncodedHeif(const QImage& picture, heif_compression_format compression) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    QByteArray bytes;
+    if (heif_context_get_encoder_for_format(context, compression, &encoder).code == heif_error_Ok) {
+        heif_encoder_set_lossy_quality(encoder, 90);
+        heif_image* image = nullptr;
+        heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB,
+                          heif_chroma_interleaved_RGB, &image);
+        heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8);
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::copy_n(rgb.constScanLine(y), 3 * rgb.width(), plane + stride * y);
+        if (heif_context_encode_image(context, image, encoder, nullptr, nullptr).code ==
+            heif_error_Ok) {
+            heif_writer writer{1, WriteToBytes};
+            heif_context_write(context, &writer, &bytes);
+        }
+        heif_image_release(image);
+        heif_encoder_release(encoder);
+    }
+    heif_context_free(context);
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(PictureFiles, HeicAndAvifPicturesFromPhonesAndCameras) {
+    // Made by libheif itself; read by their content, whatever the case of the
+    // extension.
+    const QImage picture = Halves(QImage::Format_RGB32).scaled(64, 48);
+    const struct {
+        const char* Name;
+        heif_compression_format Compression;
+    } cases[] = {{"photo.HEIC", heif_compression_HEVC}, {"photo.Avif", heif_compression_AV1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray bytes = EncodedHeif(picture, c.Compression);
+        if (bytes.isEmpty()) {
+            ADD_FAILURE() << "libheif has no encoder for " << c.Name;
+            continue;
+        }
+        const tg::PictureLoad load = tg::LoadPicture(WriteBytes(c.Name, bytes));
+        ASSERT_TRUE(load.Ok()) << load.Error.toStdString();
+        EXPECT_EQ(load.Image.size(), QSize(64, 48));
+        EXPECT_EQ(load.FullSize, QSize(64, 48));
+        ExpectRgb(load.Image, 8, 24, qRgb(255, 0, 0), 40);
+        ExpectRgb(load.Image, 56, 24, qRgb(0, 0, 255), 40);
+        // The size is asked before decoding; a cut file is refused.
+        tg::PictureRequest request;
+        request.Refusal = [](QSize size) { return QStringLiteral("asked %1").arg(size.width()); };
+        EXPECT_EQ(tg::LoadPicture(WriteBytes(c.Name, bytes), request).Error, "asked 64");
+        EXPECT_FALSE(tg::LoadPicture(WriteBytes(c.Name, bytes.left(bytes.size() / 2))).Ok());
     }
 }
