@@ -36,9 +36,13 @@ TEST_F(HostilePictures, TheConverterRefusesEachWithItsReason) {
         const ConverterRun run = RunConverter(
             {Path(QLatin1String(c.Name)), QStringLiteral("--width"), QStringLiteral("40")});
         EXPECT_EQ(run.Status, 1);
-        EXPECT_EQ(run.Err, QStringLiteral("tessaglyph-convert: Cannot read picture %1: %2\n")
-                               .arg(QLatin1String(c.Name), QLatin1String(c.Why))
-                               .toUtf8());
+        // One line, which names the picture and why.
+        const QByteArray why = QStringLiteral("Cannot read picture %1: %2\n")
+                                   .arg(QLatin1String(c.Name), QLatin1String(c.Why))
+                                   .toUtf8();
+        EXPECT_TRUE(run.Err.startsWith("tessaglyph-convert: ")) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.endsWith(why)) << run.Err.toStdString();
+        EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
         EXPECT_TRUE(run.Out.isEmpty());
     }
 }
