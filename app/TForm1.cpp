@@ -190,6 +190,8 @@ TForm1::TForm1(const QString& baseFolder, QWidget* parent) : QMainWindow(parent)
         if (!BaseFolder.endsWith(QDir::separator()))
             BaseFolder += QDir::separator();
     }
+    // The Image page's Undo and Redo walk the session's history.
+    Session.KeepHistory(true);
     BuildLayout();
     BannerBitmap = QImage(1, 1, QImage::Format_RGB888);
     // What the edits cannot keep is said once, when it is typed.

@@ -25,6 +25,7 @@ QImage Photo(int width, int height) {
 // turn of 30 degrees.
 void UndoRedo(benchmark::State& state) {
     tg::ArtSession session;
+    session.KeepHistory(true);
     session.TakePicture(Photo(4000, 3000), QSize(), 300);
     session.Flip(tg::FlipDirection::Horizontal);
     session.Turn(90);

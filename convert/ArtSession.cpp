@@ -34,7 +34,7 @@ void ArtSession::TakePicture(QImage picture, QSize fullSize, int width) {
     if (fullSize.isEmpty())
         fullSize = picture.size();
     const QSize work = DecideWorkSize(TakeWorkSize(fullSize, width));
-    Taken = picture;
+    Taken = History ? picture : QImage();
     Replace(std::move(picture), fullSize, work);
     Width = work.width();
     Steps.clear();
@@ -128,7 +128,7 @@ ArtSession::Settings ArtSession::Current() const {
 
 void ArtSession::Record(Step step, bool continuing) {
     // Before the first picture there is nothing to take back.
-    if (!HasPicture())
+    if (!History || !HasPicture())
         return;
     step.After = Current();
     Steps.resize(Done);

@@ -71,6 +71,9 @@ public:
     // quarter turns are simply reversed), Redo makes it again; a new step
     // drops the steps taken back. Taking a picture starts a new history.
     // Both return false, changing nothing, when there is no step.
+    // The history is kept once switched on (the window does; a command that
+    // never undoes keeps no copy of the picture as taken).
+    void KeepHistory(bool keep) { History = keep; }
     bool CanUndo() const { return Done > 0; }
     bool CanRedo() const { return Done < Steps.size(); }
     bool Undo();
@@ -132,7 +135,8 @@ private:
     ImagePyramid Pyramid;
     QImage Taken; // the picture as taken, for replaying the history
     std::vector<Step> Steps;
-    size_t Done = 0;   // steps in effect; those after it can be made again
+    size_t Done = 0; // steps in effect; those after it can be made again
+    bool History = false;
     QSize PictureSize; // the picture's own size, turned with it
     int Width = DefaultArtWidth;
     QSize Work;

@@ -115,6 +115,7 @@ SessionState StateOf(const tg::ArtSession& session) {
 
 TEST(ArtSession, UndoAndRedoWalkTheHistoryBackToThePictureAsTaken) {
     tg::ArtSession session;
+    session.KeepHistory(true);
     session.TakePicture(Ramp(80, 60));
     EXPECT_FALSE(session.CanUndo());
     EXPECT_FALSE(session.Undo());
@@ -164,6 +165,7 @@ TEST(ArtSession, UndoAndRedoWalkTheHistoryBackToThePictureAsTaken) {
 
 TEST(ArtSession, OneHeldSliderIsOneStepAndNoChangeIsNoStep) {
     tg::ArtSession session;
+    session.KeepHistory(true);
     session.TakePicture(Ramp(100, 50));
     session.SetAdjustment({0, 0, 0}); // no change
     session.SetWidth(100);            // no change
@@ -181,4 +183,11 @@ TEST(ArtSession, OneHeldSliderIsOneStepAndNoChangeIsNoStep) {
     ASSERT_TRUE(session.Undo());
     EXPECT_EQ(session.Adjust().Brightness, 0);
     EXPECT_FALSE(session.CanUndo());
+
+    // Without the history (the converter's session) nothing is kept.
+    tg::ArtSession plain;
+    plain.TakePicture(Ramp(100, 50));
+    plain.Flip(tg::FlipDirection::Horizontal);
+    EXPECT_FALSE(plain.CanUndo());
+    EXPECT_FALSE(plain.Undo());
 }
