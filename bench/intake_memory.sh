@@ -21,7 +21,7 @@ measure() { # LABEL COMMAND...: CPU seconds and peak resident memory
   local label="$1"
   shift
   /usr/bin/time -f "%U %S %M %x" -o "$work/time" "$@" >/dev/null 2>"$work/err" || true
-  read -r user system peak status <"$work/time"
+  read -r user system peak status < <(tail -n 1 "$work/time")
   printf '%-44s cpu %6.2f s  peak %5d MB  status %s %s\n' "$label" \
     "$(awk -v u="$user" -v s="$system" 'BEGIN {print u + s}')" $((peak / 1024)) "$status" \
     "$(head -c 90 "$work/err" | tr '\n' ' ')"
