@@ -66,11 +66,9 @@ QStringList PictureFormats() {
         extensions.insert(QStringLiteral("jpe"));
         extensions.insert(QStringLiteral("jfif"));
     }
-    if (extensions.contains(QStringLiteral("heif")) ||
-        extensions.contains(QStringLiteral("heic"))) {
-        extensions.insert(QStringLiteral("heic"));
-        extensions.insert(QStringLiteral("heif"));
-    }
+    // The program's own decoders: HEIF pictures (HEIC, AVIF) through libheif.
+    for (const char* own : {"heic", "heif", "avif"})
+        extensions.insert(QLatin1String(own));
     QStringList list(extensions.begin(), extensions.end());
     std::sort(list.begin(), list.end());
     return list;

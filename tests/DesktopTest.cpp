@@ -290,6 +290,9 @@ TEST_F(Desktop, TheOpenDialogOffersWhatTheReadersRead) {
             ASSERT_LT(ch.unicode(), 0x80) << filter.toStdString(); // no entry of another language
     EXPECT_TRUE(filters.join(' ').contains("JPEG (*.jfif *.jpe *.jpeg *.jpg)"));
     EXPECT_TRUE(filters.join(' ').contains("TIFF (*.tif *.tiff)"));
+    // and the HEIF pictures the program decodes itself.
+    EXPECT_TRUE(filters.join(' ').contains("AVIF (*.avif)"));
+    EXPECT_TRUE(filters.join(' ').contains("HEIF (*.heic *.heif)"));
 
     // The dialog shows pictures whose extension has any case.
     for (const char* name : {"a.JPG", "b.Jpeg", "c.png", "d.txt"})
