@@ -7,7 +7,7 @@
 #include "app/FormAbout.h"
 #include "common/AppError.h"
 #include "common/AppFolders.h"
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 #include "common/SafeFile.h"
 #include "output/HtmlWriter.h"
 #include "output/ImageWriter.h"

@@ -303,13 +303,13 @@ void TForm1::ApplyLanguage(const QString& languageName) {
     for (const auto& [item, name] : languages)
         item->setChecked(languageName == QLatin1String(name));
 
-    const IniFile file(LanguageFileName(languageName), IniFile::Encoding::Utf8OrCp1252);
+    const IniFile file(LanguageFileName(languageName));
     if (!file.Problem().isEmpty())
         StatusBar1->showMessage(
             QStringLiteral("Language file not read (%1): the texts stay").arg(file.Problem()));
-    ApplyTexts(file, InterfaceSection, LanguageKeys(), this,
-               {{QStringLiteral("FormAbout"), FormAbout},
-                {QStringLiteral("FormDiscard"), FormDiscard}});
+    ApplyTexts(
+        file, InterfaceSection, LanguageKeys(), this,
+        {{QStringLiteral("FormAbout"), FormAbout}, {QStringLiteral("FormDiscard"), FormDiscard}});
     Texts.clear();
     for (const QString& key : LanguageTextKeys())
         if (const QString text = file.ReadString(TextsSection, key, {}); !text.isEmpty())

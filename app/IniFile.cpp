@@ -1,8 +1,8 @@
 #include "app/IniFile.h"
 
 #include "common/AppError.h"
-#include "common/Codepage.h"
 #include "common/SafeFile.h"
+#include "common/TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,8 +109,7 @@ std::optional<int> ParseProfileInteger(const QString& value) {
     return int(number);
 }
 
-IniFile::IniFile(const QString& fileName, Encoding encoding)
-    : Path(fileName), WriteUtf8(encoding == Encoding::Utf8OrCp1252) {
+IniFile::IniFile(const QString& fileName) : Path(fileName) {
     const QFileInfo info(fileName);
     if (!info.exists())
         return;
@@ -144,39 +143,20 @@ IniFile::IniFile(const QString& fileName, Encoding encoding)
         return;
     }
     file.close();
-    if (encoding == Encoding::Utf8OrCp1252) {
-        // Valid UTF-8 throughout, checked a piece of whole lines at a time
-        // (a line break cannot fall inside a UTF-8 sequence).
-        ByteOrderMark = Bytes.startsWith(Utf8Bom);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QByteArrayView body = QByteArrayView(Bytes).sliced(ByteOrderMark ? 3 : 0);
-        constexpr qsizetype Piece = 1 << 20;
-        for (qsizetype start = 0; start < body.size() && !decoder.hasError();) {
-            qsizetype end = std::min(body.size(), start + Piece);
-            if (end < body.size()) {
-                const qsizetype lineEnd = body.indexOf('\n', end);
-                end = lineEnd < 0 ? body.size() : lineEnd + 1;
-            }
-            (void)QString(decoder.decode(body.sliced(start, end - start)));
-            start = end;
-        }
-        ReadUtf8 = !decoder.hasError();
-        if (!ReadUtf8) {
-            // Not UTF-8: the whole file, a leading mark's bytes too, is the
-            // code page's.
-            WriteUtf8 = false;
-            ByteOrderMark = false;
-        }
-    }
+    // UTF-8 when the file is valid UTF-8 with a byte above 0x7F (a leading
+    // mark skipped and kept), else the code page, every byte of it.
+    const tg::TextFormat format = tg::DetectTextFormat(Bytes);
+    ReadUtf8 = format.Encoding == tg::TextEncoding::Utf8;
+    ByteOrderMark = format.Bom;
     Index();
 }
 
 QString IniFile::Decode(QByteArrayView bytes) const {
-    return ReadUtf8 ? QString::fromUtf8(bytes) : tg::FromCp1252(bytes);
+    return tg::DecodeAs(bytes, ReadUtf8 ? tg::TextEncoding::Utf8 : tg::TextEncoding::Windows1252);
 }
 
-QByteArray IniFile::Encode(const QString& text) const {
-    return WriteUtf8 ? text.toUtf8() : tg::ToCp1252(text);
+QByteArray IniFile::Encode(const QString& text, bool utf8) const {
+    return tg::EncodeText(text, {utf8 ? tg::TextEncoding::Utf8 : tg::TextEncoding::Windows1252});
 }
 
 QString IniFile::LineText(int line) const {
@@ -385,9 +365,24 @@ void IniFile::UpdateFile() const {
     const QFileInfo info(Path);
     if (Unreadable || (info.isFile() && !info.isWritable()))
         throw tg::AppError(tg::FormatMessage(failure, Path));
+    // The file's own encoding while every line fits it; a file of the code
+    // page becomes UTF-8 when a value written does not fit the code page, or
+    // when its bytes would read back as UTF-8.
+    bool utf8 = ReadUtf8;
+    for (const Line& line : Lines)
+        if (line.Text && !tg::FitsWindows1252(*line.Text))
+            utf8 = true;
+    QByteArray bytes = Written(utf8);
+    if (!utf8 && tg::DetectTextFormat(bytes).Encoding == tg::TextEncoding::Utf8)
+        bytes = Written(true);
+    tg::WriteFileAtomic(Path, bytes, failure);
+}
+
+QByteArray IniFile::Written(bool utf8) const {
     QByteArray bytes;
-    if (ByteOrderMark)
+    if (ByteOrderMark && utf8)
         bytes = Utf8Bom;
+    const bool same = ReadUtf8 == utf8;
     // Every line with CR LF; a run of more than MaxBlankRun empty lines is
     // written as one.
     qint64 blanks = 0;
@@ -408,23 +403,23 @@ void IniFile::UpdateFile() const {
             const qsizetype stop = end > start && lines[end - 1] == '\r' ? end - 1 : end;
             if (stop == start)
                 ++blanks;
-            else if (ReadUtf8 == WriteUtf8)
+            else if (same)
                 appendLine(lines.sliced(start, stop - start));
             else
-                appendLine(Encode(Decode(lines.sliced(start, stop - start))));
+                appendLine(Encode(Decode(lines.sliced(start, stop - start)), utf8));
             start = found < 0 ? lines.size() : found + 1;
         }
     };
     for (const Line& line : Lines) {
         appendBytes(line.Before);
         if (line.Text)
-            appendLine(Encode(*line.Text));
-        else if (ReadUtf8 == WriteUtf8)
+            appendLine(Encode(*line.Text, utf8));
+        else if (same)
             appendLine(line.Own);
         else
-            appendLine(Encode(Decode(line.Own)));
+            appendLine(Encode(Decode(line.Own), utf8));
     }
     appendBytes(Tail);
     flushBlanks();
-    tg::WriteFileAtomic(Path, bytes, failure);
+    return bytes;
 }

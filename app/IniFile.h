@@ -26,17 +26,14 @@
 
 class IniFile {
 public:
-    enum class Encoding {
-        // The system's 8-bit text, Windows-1252 byte for byte.
-        Cp1252,
-        // UTF-8 when the file is valid UTF-8 (a leading byte-order mark is
-        // skipped and kept), Windows-1252 otherwise.
-        Utf8OrCp1252,
-    };
     static constexpr int MaxValueLength = 2047;
     static constexpr int MaxBlankRun = 100;
 
-    explicit IniFile(const QString& fileName, Encoding encoding = Encoding::Cp1252);
+    // The file is read as text files are (common/TextCodec): UTF-8 when it
+    // is valid UTF-8 with a byte above 0x7F (a byte-order mark skipped and
+    // kept), the system's 8-bit code page otherwise. UpdateFile writes it in
+    // its own encoding while every line fits it, else in UTF-8.
+    explicit IniFile(const QString& fileName);
 
     const QString& FileName() const { return Path; }
     // Why the file was not read (it exists but is no regular file, or cannot
@@ -77,7 +74,9 @@ private:
     };
     QString LineText(int line) const;
     QString Decode(QByteArrayView bytes) const;
-    QByteArray Encode(const QString& text) const;
+    QByteArray Encode(const QString& text, bool utf8) const;
+    // The file's bytes as UpdateFile writes them, in UTF-8 or the code page.
+    QByteArray Written(bool utf8) const;
     // Indexes the lines in one pass over the bytes.
     void Index();
     void Reindex();
@@ -92,9 +91,8 @@ private:
     std::vector<Line> Lines;
     QByteArrayView Tail; // whole lines after the last held line
     QHash<QString, Section> Sections;
-    bool ReadUtf8 = false;
-    bool WriteUtf8 = false;
-    bool ByteOrderMark = false;
+    bool ReadUtf8 = false;      // else the code page
+    bool ByteOrderMark = false; // before UTF-8
     bool Unreadable = false;
     QString Why;
 };

@@ -1,5 +1,7 @@
 #include "app/OneCharacterBox.h"
 
+#include "common/TextCodec.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,8 +23,10 @@ protected:
             const bool character = !typed.isEmpty() && typed.at(0).unicode() >= 0x20 &&
                                    typed.at(0).unicode() != 0x7F &&
                                    !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            // A full box: the typed character replaces its content.
-            if (character && !edit->hasSelectedText() && CharacterCount(edit->text()) >= 1)
+            // A full box: the typed character replaces its content, but for a
+            // combining mark, which joins the character there.
+            if (character && !edit->hasSelectedText() && CharacterCount(edit->text()) >= 1 &&
+                CharacterCount(edit->text() + typed) > 1)
                 edit->selectAll();
         }
         return QObject::eventFilter(watched, event);
@@ -32,13 +36,7 @@ protected:
 } // namespace
 
 int CharacterCount(const QString& text) {
-    int count = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        ++count;
-    }
-    return count;
+    return int(tg::UserCharacters(text).size());
 }
 
 void KeepOneCharacter(QLineEdit* edit) {
@@ -61,9 +59,6 @@ void KeepOneCharacter(QLineEdit* edit) {
             const int length = int(text.size() - before.size());
             inserted = text.mid(at - length, length);
         }
-        QString kept = inserted.left(1);
-        if (!inserted.isEmpty() && inserted.at(0).isHighSurrogate() && inserted.size() > 1)
-            kept = inserted.left(2);
-        edit->setText(kept);
+        edit->setText(tg::FirstUserCharacter(inserted));
     });
 }

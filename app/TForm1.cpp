@@ -3,7 +3,6 @@
 #include "app/ArtScrollView.h"
 #include "app/CharGrid.h"
 #include "app/ColorSwatch.h"
-#include "app/Cp1252Validator.h"
 #include "app/DialogSeam.h"
 #include "app/FileDropTarget.h"
 #include "app/FontDialog.h"
@@ -111,12 +110,10 @@ QSlider* TrackBar(QWidget* parent, const char* name, int min, int max, int posit
     return slider;
 }
 
-QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, int maxLength = 0) {
+// An edit of any text.
+QLineEdit* Edit(QWidget* parent, const char* name, const QString& text) {
     auto* edit = Named(new QLineEdit(parent), name);
-    if (maxLength > 0)
-        edit->setMaxLength(maxLength);
     edit->setText(text);
-    edit->setValidator(new Cp1252Validator(edit));
     return edit;
 }
 
@@ -194,13 +191,6 @@ TForm1::TForm1(const QString& baseFolder, QWidget* parent) : QMainWindow(parent)
     Session.KeepHistory(true);
     BuildLayout();
     BannerBitmap = QImage(1, 1, QImage::Format_RGB888);
-    // What the edits cannot keep is said once, when it is typed.
-    for (QValidator* candidate : findChildren<QValidator*>())
-        if (auto* validator = dynamic_cast<Cp1252Validator*>(candidate))
-            validator->Replaced = [this](const QString& lost) {
-                StatusBar1->showMessage(
-                    QStringLiteral("%1 is not in the Windows-1252 code page").arg(lost));
-            };
     ConnectHandlers();
     ConnectEditor();
     Guard([this] { FormCreate(); });
@@ -408,7 +398,6 @@ void TForm1::BuildImagePage() {
     ComboBoxSet->setCompleter(nullptr);
     ComboBoxSet->addItems(tg::PresetSymbolSets());
     ComboBoxSet->setGeometry(8, 375, 217, 24);
-    ComboBoxSet->lineEdit()->setValidator(new Cp1252Validator(ComboBoxSet));
 
     GroupBoxOptions =
         Named(new QGroupBox(QStringLiteral(" Options: "), PanelOptions), "GroupBoxOptions");

@@ -1,7 +1,7 @@
 #include "banner/Banner.h"
 
 #include "common/AppError.h"
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -76,7 +76,7 @@ QChar StepChar(int start, int steps) {
     long long position = (code - 0x100) % count;
     if (position < 0)
         position += count;
-    return FromCp1252Char(codes[size_t(position)]);
+    return CodePageChar(codes[size_t(position)]);
 }
 
 QChar RowStepChar(int y) {

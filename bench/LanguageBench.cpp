@@ -46,7 +46,7 @@ BENCHMARK(ApplyLanguage)->Unit(benchmark::kMicrosecond);
 void ReadLanguageFile(benchmark::State& state) {
     const QString path = Folder()->filePath(QStringLiteral("language/Russian.ini"));
     for (auto _ : state) {
-        const IniFile file(path, IniFile::Encoding::Utf8OrCp1252);
+        const IniFile file(path);
         for (const QString& key : LanguageKeys())
             benchmark::DoNotOptimize(file.ReadString(QStringLiteral("Interface"), key, QString()));
     }

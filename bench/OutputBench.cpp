@@ -1,6 +1,6 @@
 // Writing the converted picture: the HTML page of the largest working image
 // and the GIF of a full result view.
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 #include "convert/Render.h"
 #include "output/HtmlWriter.h"
 #include "output/ImageWriter.h"

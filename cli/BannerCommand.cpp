@@ -3,8 +3,8 @@
 #include "banner/Banner.h"
 #include "banner/BannerLayout.h"
 #include "cli/CommandLine.h"
+#include "cli/CommandText.h"
 #include "common/AppError.h"
-#include "common/Codepage.h"
 #include "common/SafeFile.h"
 #include "common/TextCodec.h"
 #include "convert/Geometry.h"
@@ -50,13 +50,17 @@ struct Options {
     std::optional<int> Columns;
     std::optional<QColor> Color;
     std::optional<std::pair<QColor, QColor>> Gradient;
-    QString ColorOption; // the option that gave the colour
+    QString ColorOption;                  // the option that gave the colour
+    std::optional<TextEncoding> Encoding; // --encoding of the rows and txt
+    bool OutputIsTerminal = false;        // standard output is a terminal
 };
 
+// One character as the user sees it (a base with its combining marks), or
+// none.
 QString OneCharacter(const QString& name, const QString& text) {
-    if (text.size() > 1)
+    if (UserCharacters(text).size() > 1)
         throw UsageError(name, QStringLiteral("takes one character, not '%1'").arg(text));
-    return Cp1252Sanitize(CheckedText(name, text));
+    return CheckedText(name, text);
 }
 
 const OutputType* BannerType(const QString& name, const QString& value) {
@@ -140,7 +144,7 @@ CommandLine MakeOptionTable(Options& options, bool& help, bool& version) {
              "for a terminal (UTF-8, LF line ends); html: a page of the\n"
              "rows; png: the rows drawn in \"Courier New\" 8 as the Image\n"
              "page draws its cells (default: by the extension of -o, else\n"
-             "the bare rows in Windows-1252 with CR LF line ends)",
+             "the bare rows with CR LF line ends)",
              [&options](const QString& name, const QString& value) {
                  options.Format = BannerType(name, value);
              })
@@ -162,6 +166,10 @@ CommandLine MakeOptionTable(Options& options, bool& help, bool& version) {
                                      ParseHexColor(name, value.mid(colon + 1))};
                  options.ColorOption = name;
              })
+        .Add({"--encoding"}, "E", EncodingHelp(QStringLiteral("the bare rows and of txt")),
+             [&options](const QString& name, const QString& value) {
+                 options.Encoding = ParseEncoding(name, value);
+             })
         .Add({"-o", "--output"}, "FILE", "write to FILE instead of standard output",
              [&options](const QString& name, const QString& value) {
                  if (value.isEmpty())
@@ -182,7 +190,9 @@ QString Usage(const CommandLine& line) {
                "pixel of the drawn text becomes two characters, rows without ink are left out.\n"
                "Each TEXT is a line, and so is each part of one between line breaks; a TEXT of\n"
                "\"-\" reads lines from standard input (UTF-8, or Windows-1252 where it is no\n"
-               "UTF-8). The lines are stacked at the font's line spacing, the space between\n"
+               "UTF-8). Arguments are UTF-8; the text and the characters may be any\n"
+               "characters, letters the font lacks drawn in an installed font that has them.\n"
+               "The lines are stacked at the font's line spacing, the space between\n"
                "them in blank rows. Tabs become blanks up to the next multiple of 8.\n"
                "\n"
                "Options:\n") +
@@ -321,8 +331,11 @@ QByteArray ColouredDocument(const Options& options, const OutputType& type, cons
 
 QByteArray Document(const Options& options, const OutputType* type, const QStringList& rows,
                     const QString& title) {
+    // Standard output on a terminal takes UTF-8 unless told otherwise.
+    const std::optional<TextEncoding> encoding =
+        RowsEncoding(options.Encoding, options.Output.isEmpty() && options.OutputIsTerminal);
     if (type == nullptr)
-        return LinesToBytes(rows);
+        return RowsBytes(rows, encoding);
     const QString name = QString::fromLatin1(type->Name);
     if (name == QLatin1String("rtf"))
         return BuildRtf(rows, BannerBoxFont(), QColor(Qt::black));
@@ -334,6 +347,7 @@ QByteArray Document(const Options& options, const OutputType* type, const QStrin
     if (name == QLatin1String("txt")) {
         ArtDocument document;
         document.Lines = rows;
+        document.Encoding = encoding;
         return BuildOutput(*type, document).Bytes;
     }
     return ColouredDocument(options, *type, rows, title);
@@ -347,6 +361,7 @@ int RunBanner(const QStringList& arguments, FILE* out, FILE* err) {
         bool help = false, version = false;
         const CommandLine line = MakeOptionTable(options, help, version);
         line.Parse(arguments);
+        options.OutputIsTerminal = IsTerminal(out);
         if (help) {
             std::fputs(Usage(line).toUtf8().constData(), out);
             return ExitDone;
@@ -413,6 +428,19 @@ int RunBanner(const QStringList& arguments, FILE* out, FILE* err) {
         std::fprintf(err, "tessaglyph-banner: %s\n", error.what());
         return ExitFailed;
     }
+}
+
+int RunBanner(const std::vector<QByteArray>& arguments, FILE* out, FILE* err) {
+    QStringList decoded;
+    try {
+        Options options;
+        bool help = false, version = false;
+        decoded = DecodeArguments(MakeOptionTable(options, help, version), arguments);
+    } catch (const UsageError& error) {
+        std::fprintf(err, "tessaglyph-banner: %s\n", error.what());
+        return ExitUsage;
+    }
+    return RunBanner(decoded, out, err);
 }
 
 } // namespace tg

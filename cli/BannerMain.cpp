@@ -1,5 +1,6 @@
 // tessaglyph-banner: the Text page's banner without a window.
 #include "cli/BannerCommand.h"
+#include "cli/CommandText.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -16,12 +17,12 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 } // namespace
 
 int main(int argc, char** argv) {
+    // The arguments as given, before the application takes its own from them.
+    const std::vector<QByteArray> arguments = tg::cli::RawArguments(argc, argv);
     qInstallMessageHandler(QuietMessages);
     // The text is drawn with a font, which needs a GUI application; the
     // offscreen platform gives one without any display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
     return tg::RunBanner(arguments, stdout, stderr);
 }

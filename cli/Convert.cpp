@@ -1,9 +1,9 @@
 #include "cli/Convert.h"
 
 #include "cli/CommandLine.h"
+#include "cli/CommandText.h"
 #include "cli/ConvertBatch.h"
 #include "common/AppError.h"
-#include "common/Codepage.h"
 #include "convert/ArtSession.h"
 #include "output/OutputTypes.h"
 
@@ -40,10 +40,10 @@ CommandLine MakeOptionTable(ConvertOptions& options, bool& help, bool& version) 
         *symbolsGiven = true;
         options.Steps.push_back([choice](ArtSession& session) { session.SetSymbols(choice); });
     };
-    // The texts as the window's edits would hold them; control characters,
+    // Any characters, as the window's edits take them; control characters,
     // which the edits do not take, are refused.
     const auto text = [](const QString& name, const QString& value) {
-        return Cp1252Sanitize(CheckedText(name, value));
+        return CheckedText(name, value);
     };
     const auto output = [](const QString& name, const QString& value) {
         if (value.isEmpty())
@@ -73,7 +73,7 @@ CommandLine MakeOptionTable(ConvertOptions& options, bool& help, bool& version) 
         .Add({"--symbol"}, "C", "one symbol for every pixel but the brightest",
              [=](const QString& name, const QString& value) {
                  const QString symbol = text(name, value);
-                 if (symbol.size() > 1)
+                 if (UserCharacters(symbol).size() > 1)
                      throw UsageError(name,
                                       QStringLiteral("takes one character, not '%1'").arg(symbol));
                  SymbolChoice choice;
@@ -202,6 +202,12 @@ CommandLine MakeOptionTable(ConvertOptions& options, bool& help, bool& version) 
                  options.Background = ParseHexColor(name, value);
                  options.BackgroundGiven = true;
              })
+        .Add({"--encoding"}, "E",
+             EncodingHelp(QStringLiteral("the bare rows and of txt;\nhtml names its own charset, "
+                                         "rtf escapes every character")),
+             [&options](const QString& name, const QString& value) {
+                 options.Encoding = ParseEncoding(name, value);
+             })
         .Add({"--title"}, "TEXT",
              "the title of an html page (default: the name of the file\n"
              "written before its first \".\")",
@@ -220,8 +226,9 @@ QString Usage(const CommandLine& line) {
                "Usage: tessaglyph-convert PICTURE... [OPTION]...\n"
                "Writes each picture as ascii graphics: one line per row of the working image,\n"
                "two characters a pixel. Without -f and -o the bare rows go to standard output\n"
-               "in Windows-1252 with CR LF line ends. A PICTURE of \"-\" is read from standard\n"
-               "input; its format is told from its content.\n"
+               "with CR LF line ends (see --encoding). A PICTURE of \"-\" is read from\n"
+               "standard input; its format is told from its content. Text values are UTF-8\n"
+               "and may hold any characters.\n"
                "\n"
                "Options:\n") +
            line.OptionHelp() +
@@ -257,13 +264,11 @@ QString Usage(const CommandLine& line) {
 int RunConvert(int argc, char** argv, FILE* out, FILE* err) {
     using namespace tg::cli;
     try {
-        QStringList arguments;
-        for (int i = 1; i < argc; ++i)
-            arguments.append(QString::fromLocal8Bit(argv[i]));
         tg::cli::ConvertOptions options;
         bool help = false, version = false;
         const CommandLine line = MakeOptionTable(options, help, version);
-        line.Parse(arguments);
+        line.Parse(DecodeArguments(line, RawArguments(argc, argv)));
+        options.OutputIsTerminal = IsTerminal(out);
         if (help) {
             std::fputs(Usage(line).toUtf8().constData(), out);
             return ExitDone;

@@ -1,8 +1,8 @@
 #include "cli/ConvertBatch.h"
 
 #include "cli/CommandLine.h"
+#include "cli/CommandText.h"
 #include "common/AppError.h"
-#include "common/Codepage.h"
 #include "common/SafeFile.h"
 #include "convert/Picture.h"
 #include "output/ImageWriter.h"
@@ -86,9 +86,13 @@ QString FileProblem(const QString& path) {
 // bare rows.
 QByteArray OutputBytes(const ConvertOptions& options, const ConvertPlan& plan,
                        const QString& output, const QImage& work, const ArtText& art) {
+    // Standard output on a terminal takes UTF-8 unless told otherwise.
+    const std::optional<TextEncoding> encoding =
+        RowsEncoding(options.Encoding, output.isEmpty() && options.OutputIsTerminal);
     if (plan.Type == nullptr)
-        return LinesToBytes(art.Lines);
+        return RowsBytes(art.Lines, encoding);
     ArtDocument document;
+    document.Encoding = encoding;
     document.Encoder = plan.Encoder;
     document.Work = work;
     document.Lines = art.Lines;

@@ -2,6 +2,7 @@
 // The converter's work: which file each picture goes to, decided before any
 // work, and the pictures converted several at once, each result written whole.
 
+#include "common/TextCodec.h"
 #include "convert/ArtSession.h"
 #include "convert/Render.h"
 #include "output/OutputTypes.h"
@@ -34,7 +35,9 @@ struct ConvertOptions {
     std::optional<QString> Title;
     QFont Font = DefaultRenderingFont();
     bool FamilyGiven = false;
-    int Jobs = 0; // 0: the number of cores
+    int Jobs = 0;                         // 0: the number of cores
+    std::optional<TextEncoding> Encoding; // --encoding of the rows and txt
+    bool OutputIsTerminal = false;        // standard output is a terminal
 };
 
 struct ConvertPlan {

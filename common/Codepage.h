@@ -25,7 +25,5 @@ QString FromCp1252(QByteArrayView bytes);
 QByteArray ToCp1252(const QString& text);
 // The text as the code page can hold it: every other character becomes '?'.
 QString Cp1252Sanitize(const QString& text);
-// The lines as Windows-1252 bytes, each followed by CR LF.
-QByteArray LinesToBytes(const QStringList& lines);
 
 } // namespace tg

@@ -59,13 +59,15 @@ QString DecodeCodePage(QByteArrayView bytes) {
 
 } // namespace
 
-bool IsValidUtf8(QByteArrayView bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* const end = p + bytes.size();
-    while (p < end) {
-        const unsigned char lead = *p;
+namespace {
+
+// Strict UTF-8 validity of n bytes, byte i being at(i).
+template <typename ByteAt> bool ValidUtf8(qsizetype n, ByteAt at) {
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char lead = at(i);
         if (lead < 0x80) {
-            ++p;
+            ++i;
             continue;
         }
         int length = 0;
@@ -87,17 +89,66 @@ bool IsValidUtf8(QByteArrayView bytes) {
         } else {
             return false;
         }
-        if (end - p < length)
+        if (n - i < length)
             return false;
-        if (p[1] < low || p[1] > high)
+        const unsigned char second = at(i + 1);
+        if (second < low || second > high)
             return false;
         for (int k = 2; k < length; ++k) {
-            if ((p[k] & 0xC0) != 0x80)
+            if ((at(i + k) & 0xC0) != 0x80)
                 return false;
         }
-        p += length;
+        i += length;
     }
     return true;
+}
+
+// How a text stands to the code page.
+struct CodePageFit {
+    bool Fits = true;            // every character has a byte
+    bool High = false;           // some character is above 0x7F
+    bool BytesReadAsUtf8 = true; // its code page bytes are valid UTF-8
+};
+
+void AddFit(CodePageFit& fit, QStringView text) {
+    bool high = false;
+    unsigned char byte = 0;
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            continue;
+        high = true;
+        if (!CodePageByte(ch.unicode(), byte)) {
+            fit.Fits = false;
+            return;
+        }
+    }
+    if (!high)
+        return;
+    fit.High = true;
+    // Lines join with CR LF, which stand alone in UTF-8: the whole is valid
+    // exactly when every line is.
+    if (fit.BytesReadAsUtf8)
+        fit.BytesReadAsUtf8 = ValidUtf8(text.size(), [&](qsizetype i) {
+            unsigned char b = 0;
+            CodePageByte(text[i].unicode(), b);
+            return b;
+        });
+}
+
+// The code page when the text fits it and its bytes would read back as the
+// code page, else UTF-8: a code page text that happens to be valid UTF-8
+// ("Ã©") would be read back as other characters.
+TextFormat FormatOfFit(const CodePageFit& fit) {
+    if (fit.Fits && !(fit.High && fit.BytesReadAsUtf8))
+        return {};
+    return {TextEncoding::Utf8, false};
+}
+
+} // namespace
+
+bool IsValidUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    return ValidUtf8(bytes.size(), [p](qsizetype i) { return p[i]; });
 }
 
 TextFormat DetectTextFormat(QByteArrayView bytes) {
@@ -129,15 +180,31 @@ bool FitsWindows1252(QStringView text) {
 }
 
 TextFormat FormatForNewText(QStringView text) {
-    if (FitsWindows1252(text))
-        return {};
-    return {TextEncoding::Utf8, false};
+    CodePageFit fit;
+    AddFit(fit, text);
+    return FormatOfFit(fit);
+}
+
+TextFormat FormatForNewText(const QStringList& lines) {
+    CodePageFit fit;
+    for (const QString& line : lines) {
+        AddFit(fit, line);
+        if (!fit.Fits)
+            break;
+    }
+    return FormatOfFit(fit);
 }
 
 TextFormat FormatToKeep(TextFormat read, QStringView text) {
-    if (read.Encoding == TextEncoding::Utf8 || FitsWindows1252(text))
-        return read.Encoding == TextEncoding::Utf8 ? read : TextFormat{};
+    if (read.Encoding == TextEncoding::Utf8)
+        return read;
     return FormatForNewText(text);
+}
+
+TextFormat FormatToKeep(TextFormat read, const QStringList& lines) {
+    if (read.Encoding == TextEncoding::Utf8)
+        return read;
+    return FormatForNewText(lines);
 }
 
 QByteArray EncodeText(QStringView text, TextFormat format) {
@@ -170,16 +237,24 @@ QByteArray EncodeText(QStringView text, TextFormat format) {
 }
 
 QByteArray EncodeLines(const QStringList& lines, TextFormat format) {
-    QString text;
-    qsizetype size = 0;
+    // Line by line, so the whole text is never held beside the lines.
+    QByteArray bytes;
+    qsizetype size = format.Bom ? 3 : 0;
     for (const QString& line : lines)
         size += line.size() + 2;
-    text.reserve(size);
+    bytes.reserve(size);
+    if (format.Bom)
+        bytes.append(Utf8Bom);
+    const TextFormat plain{format.Encoding, false};
     for (const QString& line : lines) {
-        text += line;
-        text += QLatin1String("\r\n");
+        bytes += EncodeText(line, plain);
+        bytes += "\r\n";
     }
-    return EncodeText(text, format);
+    return bytes;
+}
+
+QByteArray LinesToBytes(const QStringList& lines) {
+    return EncodeLines(lines, FormatForNewText(lines));
 }
 
 QString EncodingName(TextEncoding encoding) {

@@ -12,8 +12,9 @@
 // byte-order mark is skipped and remembered); anything else, plain ASCII
 // included, is the code page. Writing: a text that was read keeps its format
 // while every character fits it (FormatToKeep); a new text is written in the
-// code page when it fits, in UTF-8 otherwise (FormatForNewText). Encoding
-// never replaces a character: one that does not fit is an AppError.
+// code page when it fits, in UTF-8 otherwise (FormatForNewText). Every text
+// written so reads back as itself. Encoding never replaces a character: one
+// that does not fit is an AppError.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -51,17 +52,24 @@ QString DecodeAs(QByteArrayView bytes, TextEncoding encoding);
 
 // Every character of the text has a byte in the code page.
 bool FitsWindows1252(QStringView text);
-// The code page when every character fits it, UTF-8 (no mark) otherwise.
+// The code page when every character fits it, UTF-8 (no mark) otherwise;
+// also UTF-8 when the code page bytes would read back as UTF-8 ("Ã©"), so
+// that every text written reads back as itself.
 TextFormat FormatForNewText(QStringView text);
+// The same for lines written together.
+TextFormat FormatForNewText(const QStringList& lines);
 // The format the text was read in while the text fits it, else
 // FormatForNewText.
 TextFormat FormatToKeep(TextFormat read, QStringView text);
+TextFormat FormatToKeep(TextFormat read, const QStringList& lines);
 // The text's bytes in the format (the mark first when it asks for one).
 // Throws AppError naming the first character that does not fit: a character
 // outside the code page, or a broken surrogate pair in UTF-8.
 QByteArray EncodeText(QStringView text, TextFormat format);
 // The lines, each followed by CR LF, in the given format.
 QByteArray EncodeLines(const QStringList& lines, TextFormat format);
+// The lines of a new text, each followed by CR LF, in FormatForNewText.
+QByteArray LinesToBytes(const QStringList& lines);
 
 // The encoding's name as HTML's charset and the command line write it:
 // "windows-1252" or "utf-8".

@@ -3,7 +3,7 @@
 // crash, no hang, values within their length, and every value written reads
 // back the same, from memory and from the file.
 #include "app/IniFile.h"
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -72,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Written back, as on close, with values of every kind: the ones read,
     // and text and numbers made from the input.
-    const QString made = tg::FromCp1252(
-        QByteArray(reinterpret_cast<const char*>(data), qsizetype(std::min<size_t>(size, 64))));
+    const QString made = tg::DecodeText(QByteArrayView(reinterpret_cast<const char*>(data),
+                                                       qsizetype(std::min<size_t>(size, 64))))
+                             .Text;
     texts.append(made);
     numbers.append(size >= 4 ? int(quint32(data[0]) | quint32(data[1]) << 8 |
                                    quint32(data[2]) << 16 | quint32(data[3]) << 24)
@@ -97,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QString inMemory = ini.ReadString(Options, textKeys[i], QString());
         Check(inMemory == again.ReadString(Options, textKeys[i], QString()),
               "a value reads the same from memory and from the written file");
-        if (Plain(tg::Cp1252Sanitize(texts[i])))
-            Check(inMemory == tg::Cp1252Sanitize(texts[i]), "a plain value reads back as written");
+        if (Plain(texts[i]))
+            Check(inMemory == texts[i], "a plain value reads back as written");
     }
     QStringList numberKeys;
     for (const char* key : NumberKeys)

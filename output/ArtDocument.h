@@ -3,6 +3,7 @@
 // or the converter, and the bitmap of every cell.
 
 #include "common/Product.h"
+#include "common/TextCodec.h"
 #include "convert/Render.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tg {
 
@@ -32,6 +34,8 @@ struct ArtDocument {
     QImage Bitmap;
     // The image encoding (a name ImageFormatFor gives); empty for the type's own.
     QByteArray Encoder;
+    // The encoding of the plain text rows (txt); none for the rule of new text.
+    std::optional<TextEncoding> Encoding;
 };
 
 // A bitmap that holds every cell of the art, drawn as the window draws it.

@@ -1,6 +1,6 @@
 #include "output/HtmlWriter.h"
 
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 
 #include <algorithm>
 
@@ -22,7 +22,6 @@ QString HtmlEscape(const QString& text) {
     escaped.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text[i];
-        unsigned char byte = 0;
         switch (ch.unicode()) {
         case '&':
             escaped += QLatin1String("&amp;");
@@ -37,17 +36,26 @@ QString HtmlEscape(const QString& text) {
             escaped += QLatin1String("&quot;");
             break;
         default:
-            if (ToCp1252Char(ch, byte)) {
+            if (!ch.isSurrogate()) {
                 escaped += ch;
+            } else if (ch.isHighSurrogate() && i + 1 < text.size() &&
+                       text[i + 1].isLowSurrogate()) {
+                escaped += ch;
+                escaped += text[++i];
             } else {
-                char32_t code = ch.unicode();
-                if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-                    code = QChar::surrogateToUcs4(ch, text[++i]);
-                escaped += QStringLiteral("&#%1;").arg(uint(code));
+                // Half a pair is no character in any encoding.
+                escaped += QStringLiteral("&#%1;").arg(uint(ch.unicode()));
             }
         }
     }
     return escaped;
+}
+
+TextFormat HtmlFormat(const HtmlPage& page) {
+    const TextFormat format = FormatForNewText(page.Lines);
+    if (format.Encoding == TextEncoding::Utf8)
+        return format;
+    return FormatForNewText(QStringList{page.Title, page.Caption, page.Site});
 }
 
 QStringList BuildHtml(const HtmlPage& page) {
@@ -55,7 +63,9 @@ QStringList BuildHtml(const HtmlPage& page) {
     const QString caption = HtmlEscape(page.Caption);
     const QString size = QString::number(page.FontSize);
     QStringList lines;
-    lines << QStringLiteral("<HTML>") << QStringLiteral("<HEAD><META charset=\"windows-1252\">")
+    lines << QStringLiteral("<HTML>")
+          << QStringLiteral("<HEAD><META charset=\"%1\">")
+                 .arg(EncodingName(HtmlFormat(page).Encoding))
           << QStringLiteral("<TITLE>ASCII Art - ") + title + QStringLiteral("</TITLE>")
           << QStringLiteral("<META name=\"keywords\" content=\"ascii,") + title +
                  QStringLiteral(",ascii ") + title +

@@ -2,6 +2,8 @@
 // The HTML page of a converted picture: one coloured element per pixel of the
 // working image, holding that pixel's cell of the text rows.
 
+#include "common/TextCodec.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -16,9 +18,8 @@ inline QString ColorToHtml(QColor color) {
     return ColorToHtml(color.red(), color.green(), color.blue());
 }
 
-// Text made safe for an HTML page in Windows-1252: "&", "<", ">" and the
-// double quote become entities, and so does every character that the code
-// page cannot hold (as a numeric reference).
+// Text made safe for an HTML page: "&", "<", ">" and the double quote
+// become entities; every other character stays as it is.
 QString HtmlEscape(const QString& text);
 
 struct HtmlPage {
@@ -31,8 +32,12 @@ struct HtmlPage {
     QString Site;    // the product's web address, for the credit link
 };
 
+// The encoding the page is written in: the system's 8-bit code page when
+// every character of it fits, else UTF-8 (see TextCodec).
+TextFormat HtmlFormat(const HtmlPage& page);
+
 // The document, one entry per line as it is written; an entry may end in a
-// line feed of its own.
+// line feed of its own. Its META charset names HtmlFormat's encoding.
 QStringList BuildHtml(const HtmlPage& page);
 
 } // namespace tg

@@ -1,7 +1,7 @@
 #include "output/OutputTypes.h"
 
 #include "common/AppError.h"
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 #include "output/AnsiWriter.h"
 #include "output/HtmlWriter.h"
 #include "output/ImageWriter.h"
@@ -15,9 +15,11 @@ namespace tg {
 
 namespace {
 
-OutputDocument Lines(QStringList lines) {
+// The lines in the encoding given, else in the system's code page when they
+// fit it, else in UTF-8.
+OutputDocument Lines(QStringList lines, std::optional<TextEncoding> encoding = std::nullopt) {
     OutputDocument out;
-    out.Bytes = LinesToBytes(lines);
+    out.Bytes = encoding ? EncodeLines(lines, TextFormat{*encoding, false}) : LinesToBytes(lines);
     out.Lines = std::move(lines);
     return out;
 }
@@ -35,7 +37,7 @@ OutputDocument WriteHtml(const OutputType&, const ArtDocument& document) {
 }
 
 OutputDocument WriteText(const OutputType&, const ArtDocument& document) {
-    return Lines(BuildText(document.Lines, document.Caption, document.Site));
+    return Lines(BuildText(document.Lines, document.Caption, document.Site), document.Encoding);
 }
 
 OutputDocument WriteRichText(const OutputType&, const ArtDocument& document) {

@@ -1,6 +1,6 @@
 #include "output/RtfWriter.h"
 
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -30,7 +30,7 @@ void AppendText(QByteArray& out, const QString& text) {
             out += "\\u";
             out += QByteArray::number(int(qint16(ch)));
             unsigned char byte = 0;
-            if (ToCp1252Char(text[i], byte)) {
+            if (CodePageByte(ch, byte)) {
                 out += "\\'";
                 out += QByteArray::number(int(byte), 16).rightJustified(2, '0');
             } else {
@@ -48,7 +48,8 @@ QByteArray BuildRtf(const QStringList& rows, const QFont& font, QColor color) {
         points = font.pixelSize() * 72.0 / 96.0;
     const int halfPoints = std::max(1, int(std::lround(points * 2)));
 
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1";
+    QByteArray out =
+        "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(CodePageNumber()) + "\\deff0\\uc1";
     out += "{\\fonttbl{\\f0\\fmodern\\fcharset0 ";
     AppendText(out, font.family());
     out += ";}}";

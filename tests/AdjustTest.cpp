@@ -1,7 +1,7 @@
 // Brightness, contrast and saturation, flips and turns: the colour arithmetic,
 // the window's handlers and the converter's picture options.
 #include "convert/Adjust.h"
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 #include "convert/Geometry.h"
 #include "tests/TestSupport.h"
 

@@ -1,5 +1,6 @@
 // The converter's output formats, run as the real program, against what the
 // window writes.
+#include "convert/Render.h"
 #include "convert/Symbols.h"
 #include "output/AnsiWriter.h"
 #include "tests/TestSupport.h"
@@ -123,6 +124,104 @@ TEST_F(ConvertFormatTest, AnsiIsTheRowsInTheirColoursForATerminal) {
 
     const ConverterRun help = RunConverter({QStringLiteral("--help")});
     EXPECT_TRUE(help.Out.contains("-f, --format html|txt|rtf|bmp|jpg|gif|png|ansi"));
+}
+
+TEST_F(ConvertFormatTest, BlockSymbolsInEveryTextType) {
+    // Every gray from 0 to 255, so every symbol appears.
+    const QImage work = Ramp(64, 4);
+    const QString picture = WritePicture(QStringLiteral("grays.png"), work);
+    const QString blocks = QStringLiteral(u"█▓▒░ ");
+    const tg::ArtText art = tg::RenderArtText(work, blocks, false);
+    const QByteArray rows =
+        (art.Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    struct Case {
+        const char* Format; // empty: the bare rows
+        QList<QByteArray> Holds;
+    };
+    const Case cases[] = {
+        {"", {rows}},
+        {"txt", {rows, "\r\n\r\nCreated with "}},
+        {"html",
+         {"<META charset=\"utf-8\">", ">\xE2\x96\x88\xE2\x96\x88<", ">\xE2\x96\x93\xE2\x96\x93<",
+          ">\xE2\x96\x92\xE2\x96\x92<", ">\xE2\x96\x91\xE2\x96\x91<"}},
+        {"rtf", {"\\u9608?\\u9608?", "\\u9619?", "\\u9618?", "\\u9617?\\u9617?"}},
+        {"ansi", {tg::BuildAnsi(work, art, std::nullopt)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Format);
+        QStringList arguments{picture, QStringLiteral("--symbols"), blocks};
+        if (*c.Format)
+            arguments << QStringLiteral("-f") << QString::fromLatin1(c.Format);
+        const ConverterRun run = RunConverter(arguments);
+        ASSERT_EQ(run.Status, 0) << run.Err.data();
+        for (const QByteArray& part : c.Holds)
+            EXPECT_TRUE(run.Out.contains(part)) << part.data() << "\n" << run.Out.left(400).data();
+        if (QByteArrayView(c.Format) != "rtf") {
+            EXPECT_FALSE(run.Out.contains('?'));
+        }
+    }
+}
+
+TEST_F(ConvertFormatTest, EncodingOfTheRows) {
+    struct Case {
+        const char16_t* Symbols;
+        const char* Encoding; // empty: the default
+        int Status;
+        QByteArray Cell; // the darkest cell
+    };
+    const Case cases[] = {
+        {u"é ", "", 0, "\xE9\xE9"},
+        {u"é ", "utf-8", 0, "\xC3\xA9\xC3\xA9"},
+        {u"é ", "Windows-1252", 0, "\xE9\xE9"},
+        {u"█ ", "", 0, "\xE2\x96\x88\xE2\x96\x88"},
+        {u"█ ", "windows-1252", 1, ""},
+        {u"é ", "latin-1", 1, ""},
+    };
+    for (const Case& c : cases) {
+        const QString symbols = QString::fromUtf16(c.Symbols);
+        SCOPED_TRACE(symbols.toStdString() + " " + c.Encoding);
+        for (const char* format : {"", "txt"}) {
+            const QString output = Path(QStringLiteral("rows.out"));
+            QFile::remove(output);
+            QStringList arguments{Picture, QStringLiteral("--symbols"), symbols,
+                                  QStringLiteral("-o"), output};
+            if (*c.Encoding)
+                arguments << QStringLiteral("--encoding") << QString::fromLatin1(c.Encoding);
+            if (*format)
+                arguments << QStringLiteral("-f") << QString::fromLatin1(format);
+            const ConverterRun run = RunConverter(arguments);
+            EXPECT_EQ(run.Status, c.Status) << run.Err.data();
+            if (c.Status != 0) {
+                EXPECT_TRUE(run.Err.startsWith("tessaglyph-convert: ")) << run.Err.data();
+                EXPECT_EQ(run.Err.count('\n'), 1);
+                EXPECT_FALSE(QFile::exists(output));
+                continue;
+            }
+            EXPECT_TRUE(ReadBytes(output).startsWith(c.Cell)) << ReadBytes(output).left(20).data();
+        }
+    }
+    EXPECT_TRUE(RunConverter({QStringLiteral("--help")}).Out.contains("--encoding"));
+}
+
+TEST_F(ConvertFormatTest, BlockSymbolsAreDrawnInEveryImageType) {
+    // A black picture gives every cell the full block, so the image is mostly
+    // ink; a missing glyph (a box or "?") would leave most of it white.
+    const QString black = WritePicture(QStringLiteral("black.png"), Solid(8, 4, Qt::black));
+    for (const char* type : {"bmp", "png", "gif", "jpg"}) {
+        SCOPED_TRACE(type);
+        const QString output = Path(QStringLiteral("blocks.") + QString::fromLatin1(type));
+        const ConverterRun run =
+            RunConverter({black, QStringLiteral("--symbols"), QStringLiteral(u"█ "),
+                          QStringLiteral("-o"), output});
+        ASSERT_EQ(run.Status, 0) << run.Err.data();
+        const QImage image(output);
+        ASSERT_FALSE(image.isNull());
+        qint64 ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        EXPECT_GT(double(ink) / (qint64(image.width()) * image.height()), 0.6);
+    }
 }
 
 TEST_F(ConvertFormatTest, BadValuesAreRefusedAndWriteNothing) {

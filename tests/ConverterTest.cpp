@@ -1,5 +1,5 @@
 // The command-line converter, run as the real program.
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 #include "convert/Symbols.h"
 #include "tests/TestSupport.h"
 
@@ -52,7 +52,7 @@ TEST_F(Converter, WidthAndSymbolModesAsInTheWindow) {
          10},
         {{"--sentence", "ASCII "}, "ASCII ", true, 64},
         {{"--symbols", QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD")},
-         QString::fromUtf8("\xC3\xA9\xE2\x82\xAC?"),
+         QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD"),
          false,
          64},
     };
@@ -61,10 +61,7 @@ TEST_F(Converter, WidthAndSymbolModesAsInTheWindow) {
         const ConverterRun run = RunConverter(QStringList{ramp} << c.Arguments);
         ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
         const QImage work = tg::ImagePyramid(Ramp(64, 16)).Resample(c.Width);
-        QByteArray expected;
-        for (const QString& line : tg::RenderArtText(work, c.Symbols, c.Sentence).Lines)
-            expected += tg::ToCp1252(line) + "\r\n";
-        EXPECT_EQ(run.Out, expected);
+        EXPECT_EQ(run.Out, tg::LinesToBytes(tg::RenderArtText(work, c.Symbols, c.Sentence).Lines));
     }
 }
 
@@ -111,6 +108,42 @@ TEST_F(Converter, ErrorsAreOneLineAndANonZeroStatus) {
     const ConverterRun help = RunConverter({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_TRUE(help.Out.startsWith("Usage: tessaglyph-convert PICTURE"));
+}
+
+TEST_F(Converter, ArgumentsThatAreNotUtf8AreRefusedByName) {
+    const QString picture = Picture("p.png", Solid(4, 4, Qt::black));
+    const QString output = Folder.filePath("out.txt");
+    struct Case {
+        const char* Program;
+        const char* Arguments; // for the shell; $'...' gives the raw bytes
+        const char* Error;
+    };
+    const Case cases[] = {
+        {"tessaglyph-convert", R"("$1" --symbols $'caf\xE9' -o "$2")",
+         "tessaglyph-convert: --symbols: the value is not valid UTF-8\n"},
+        {"tessaglyph-convert", R"("$1" --sentence $'\xE2\x96' -o "$2")",
+         "tessaglyph-convert: --sentence: the value is not valid UTF-8\n"},
+        {"tessaglyph-convert", R"($'\xFF.png' -o "$2")",
+         "tessaglyph-convert: argument 1 is not valid UTF-8\n"},
+        {"tessaglyph-banner", R"($'caf\xE9' -o "$2")",
+         "tessaglyph-banner: argument 1 is not valid UTF-8\n"},
+        {"tessaglyph-banner", R"(Hi --char $'\xC0\x80' -o "$2")",
+         "tessaglyph-banner: --char: the value is not valid UTF-8\n"},
+        {"tessaglyph-banner", R"(Hi --background-char $'\xED\xA0\x80' -o "$2")",
+         "tessaglyph-banner: --background-char: the value is not valid UTF-8\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Arguments);
+        QProcess process;
+        process.start("bash",
+                      {"-c", QStringLiteral("exec \"$0\" ") + QString::fromLatin1(c.Arguments),
+                       QStringLiteral(TESSAGLYPH_BINARY_DIR "/") + c.Program, picture, output});
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_EQ(process.readAllStandardError(), QByteArray(c.Error));
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        EXPECT_FALSE(QFile::exists(output));
+    }
 }
 
 // A program folder of another user holding a file this user may write: the

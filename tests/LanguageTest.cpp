@@ -184,7 +184,7 @@ TEST(ShippedLanguages, EachFileHoldsEveryKeyInUtf8) {
         }
         EXPECT_EQ(fileKeys.value(QStringLiteral("[Interface]")), keys) << name;
         EXPECT_EQ(fileKeys.value(QStringLiteral("[Texts]")), LanguageTextKeys()) << name;
-        const IniFile ini(path, IniFile::Encoding::Utf8OrCp1252);
+        const IniFile ini(path);
         for (const QString& key : keys)
             EXPECT_FALSE(ini.ReadString(QStringLiteral("Interface"), key, QString()).isEmpty())
                 << name << " " << key.toStdString();

@@ -1,7 +1,7 @@
 // The converter and the window take the same steps through the same session:
 // after the same steps the converter's rows are the window's ArtLines, byte
 // for byte, on pictures larger than the widest working image.
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 #include "tests/TestSupport.h"
 
 #include <QAbstractButton>

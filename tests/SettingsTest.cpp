@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -222,7 +223,7 @@ TEST_F(IniFileTest, KeepsTheFilesEncoding) {
 
     // UTF-8 when valid, with its byte-order mark skipped and kept.
     Write(Path("utf8.ini"), "\xEF\xBB\xBF[S]\r\nname=\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB\r\n");
-    IniFile utf8(Path("utf8.ini"), IniFile::Encoding::Utf8OrCp1252);
+    IniFile utf8(Path("utf8.ini"));
     EXPECT_EQ(utf8.ReadString(QStringLiteral("S"), QStringLiteral("name"), QString()),
               QStringLiteral("\u0424\u0430\u0439\u043B"));
     utf8.WriteString(QStringLiteral("S"), QStringLiteral("more"), QStringLiteral("\u00FC"));
@@ -231,16 +232,29 @@ TEST_F(IniFileTest, KeepsTheFilesEncoding) {
               QByteArray(
                   "\xEF\xBB\xBF[S]\r\nname=\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB\r\nmore=\xC3\xBC\r\n"));
 
+    // A character the code page lacks makes the whole file UTF-8, which reads
+    // back as written.
+    cp.WriteString(QStringLiteral("S"), QStringLiteral("TextChar"), QStringLiteral(u"█"));
+    cp.UpdateFile();
+    EXPECT_EQ(Read(Path("cp.ini")),
+              QByteArray("[S]\r\nname=caf\xC3\xA9 \xE2\x82\xAC\xC2\x81\r\nmore=\xC3\xBC\r\n"
+                         "TextChar=\xE2\x96\x88\r\n"));
+    const IniFile widened(Path("cp.ini"));
+    EXPECT_EQ(widened.ReadString(QStringLiteral("S"), QStringLiteral("TextChar"), QString()),
+              QStringLiteral(u"█"));
+    EXPECT_EQ(widened.ReadString(QStringLiteral("S"), QStringLiteral("name"), QString()),
+              QStringLiteral("caf\u00E9 \u20AC\u0081"));
+
     // Not UTF-8: the 8-bit code page.
     Write(Path("mixed.ini"), "[S]\r\nname=\xE9t\xE9\r\n");
-    const IniFile mixed(Path("mixed.ini"), IniFile::Encoding::Utf8OrCp1252);
+    const IniFile mixed(Path("mixed.ini"));
     EXPECT_EQ(mixed.ReadString(QStringLiteral("S"), QStringLiteral("name"), QString()),
               QStringLiteral("\u00E9t\u00E9"));
 
     // A mark and valid lines before the first invalid one: still the code page
     // throughout, the mark's bytes included, and written back byte for byte.
     Write(Path("late.ini"), "\xEF\xBB\xBF; note\r\n[S]\nok=\xD0\xA4\r\nname=\xE9t\xE9");
-    IniFile late(Path("late.ini"), IniFile::Encoding::Utf8OrCp1252);
+    IniFile late(Path("late.ini"));
     EXPECT_EQ(late.ReadString(QStringLiteral("S"), QStringLiteral("ok"), QString()),
               QStringLiteral("\u00D0\u00A4"));
     EXPECT_EQ(late.ReadString(QStringLiteral("S"), QStringLiteral("name"), QString()),
@@ -329,6 +343,30 @@ TEST_F(SettingsTest, CloseWritesTheNineKeysAndLeavesTheRest) {
     EXPECT_EQ(form->EditCharBG->text(), QString());
     EXPECT_EQ(form->CanvasWidth, 50);
     EXPECT_EQ(form->TextType, 3);
+}
+
+TEST_F(SettingsTest, CharactersBeyondTheCodePageAreStoredInUtf8AndReadBack) {
+    // A file of the code page (its "\xE9" is no UTF-8) takes a letter and a
+    // background character it cannot hold: the whole file becomes UTF-8.
+    WriteBytes(SettingsPath(), "; caf\xE9\r\n[Options]\r\nfirstStart=0\r\n");
+    auto form = Launch();
+    form->EditChar->setText(QStringLiteral(u"█"));
+    form->EditCharBG->setText(QStringLiteral(u"░"));
+    form->close();
+    EXPECT_TRUE(Dialogs->Errors.isEmpty());
+    const QByteArray bytes = ReadBytes(SettingsPath());
+    EXPECT_TRUE(bytes.startsWith("; caf\xC3\xA9\r\n")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\r\nTextChar=\xE2\x96\x88\r\nTextCharBG=\xE2\x96\x91\r\n"))
+        << bytes.toStdString();
+    form.reset();
+
+    form = Launch();
+    EXPECT_EQ(form->TextChar, QStringLiteral(u"█"));
+    EXPECT_EQ(form->EditChar->text(), QStringLiteral(u"█"));
+    EXPECT_EQ(form->EditCharBG->text(), QStringLiteral(u"░"));
+    EXPECT_TRUE(form->RichEditText->toPlainText().contains(QStringLiteral(u"█")));
+    form->close();
+    EXPECT_EQ(ReadBytes(SettingsPath()), bytes);
 }
 
 TEST_F(SettingsTest, UnwritableFileIsReportedOnceAndTheWindowCloses) {

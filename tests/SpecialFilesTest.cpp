@@ -41,17 +41,14 @@ TEST_F(SpecialFilesTest, IniReadersDoNotOpenWhatIsNoRegularFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path.toStdString());
-        for (const auto encoding : {IniFile::Encoding::Cp1252, IniFile::Encoding::Utf8OrCp1252}) {
-            IniFile ini(c.Path, encoding);
-            EXPECT_EQ(ini.Problem(), c.Path + QLatin1Char(' ') + QLatin1String(c.Why));
-            EXPECT_EQ(ini.ReadString(QStringLiteral("Options"), QStringLiteral("Language"),
-                                     QStringLiteral("default")),
-                      "default");
-            // Never written either: what it is stays.
-            ini.WriteString(QStringLiteral("Options"), QStringLiteral("Language"),
-                            QStringLiteral("x"));
-            EXPECT_THROW(ini.UpdateFile(), tg::AppError);
-        }
+        IniFile ini(c.Path);
+        EXPECT_EQ(ini.Problem(), c.Path + QLatin1Char(' ') + QLatin1String(c.Why));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Options"), QStringLiteral("Language"),
+                                 QStringLiteral("default")),
+                  "default");
+        // Never written either: what it is stays.
+        ini.WriteString(QStringLiteral("Options"), QStringLiteral("Language"), QStringLiteral("x"));
+        EXPECT_THROW(ini.UpdateFile(), tg::AppError);
     }
     EXPECT_TRUE(QFileInfo(Folder.filePath("pipe.ini")).isFile() == false);
 }

@@ -25,12 +25,16 @@ QImage GrayRow(const std::vector<int>& grays) {
     return image;
 }
 
-// Types one character into a widget as the keyboard would.
-void Type(QWidget* widget, QChar ch) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+// Types one key's text into a widget as the keyboard would.
+void Type(QWidget* widget, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &release);
+}
+
+void Type(QWidget* widget, QChar ch) {
+    Type(widget, QString(ch));
 }
 
 void Backspace(QWidget* widget) {
@@ -64,17 +68,17 @@ protected:
 
 } // namespace
 
-TEST_F(SymbolsTest, EveryEditKeepsToTheCodePage) {
-    // What the user types is text of the code page before any handler sees
-    // it: a character that the code page cannot hold becomes '?'.
+TEST_F(SymbolsTest, EveryEditTakesAnyCharacter) {
     const auto check = [](QLineEdit* edit) {
         ASSERT_NE(edit, nullptr);
         SCOPED_TRACE(edit->objectName().toStdString());
         ASSERT_TRUE(edit->isEnabled());
-        for (const QChar ch : {QChar(0x0416), QChar(0x20AC), QChar('a')}) {
+        for (const QString& typed :
+             {QStringLiteral(u"Ж"), QStringLiteral(u"█"), QStringLiteral(u"\U0001F600"),
+              QStringLiteral(u"€"), QStringLiteral("a")}) {
             edit->clear();
-            Type(edit, ch);
-            EXPECT_EQ(edit->text(), ch == QChar(0x0416) ? QStringLiteral("?") : QString(ch));
+            Type(edit, typed);
+            EXPECT_EQ(edit->text(), typed);
         }
     };
     for (QLineEdit* edit :
@@ -87,9 +91,35 @@ TEST_F(SymbolsTest, EveryEditKeepsToTheCodePage) {
     // And so is what the picture is drawn with.
     Focus(Form->EditSymbols);
     Form->EditSymbols->clear();
-    Type(Form->EditSymbols, QChar(0x0416));
-    Type(Form->EditSymbols, QChar('#'));
-    EXPECT_EQ(Form->SymbolString, QStringLiteral("?#"));
+    Type(Form->EditSymbols, QStringLiteral(u"█"));
+    Type(Form->EditSymbols, QStringLiteral(u"░"));
+    EXPECT_EQ(Form->SymbolString, QStringLiteral(u"█░"));
+    EXPECT_TRUE(Line().contains(QStringLiteral(u"██")));
+}
+
+TEST_F(SymbolsTest, OneCharacterEditsHoldOneCharacterAsTheUserSeesIt) {
+    Form->CheckBoxRandom->click();
+    for (QLineEdit* edit : {Form->EditSymbol, Form->EditChar, Form->EditCharBG}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        Focus(edit);
+        edit->clear();
+        // A combining mark joins the character in the box.
+        Type(edit, QStringLiteral("e"));
+        Type(edit, QStringLiteral(u"\u0301"));
+        EXPECT_EQ(edit->text(), QStringLiteral(u"e\u0301"));
+        // A character beyond the first plane replaces it whole, and is kept
+        // whole.
+        Type(edit, QStringLiteral(u"\U0001F600"));
+        EXPECT_EQ(edit->text(), QStringLiteral(u"\U0001F600"));
+        // A pasted text leaves its first character, with its mark.
+        edit->selectAll();
+        edit->insert(QStringLiteral(u"a\u0308bc"));
+        EXPECT_EQ(edit->text(), QStringLiteral(u"a\u0308"));
+        edit->selectAll();
+        edit->insert(QStringLiteral(u"▓ab"));
+        EXPECT_EQ(edit->text(), QStringLiteral(u"▓"));
+    }
+    EXPECT_EQ(Form->TextCharBG, QStringLiteral(u"▓"));
 }
 
 TEST_F(SymbolsTest, PresetAndSingleSymbolModesRenderTheirBands) {
@@ -148,21 +178,6 @@ TEST_F(SymbolsTest, TypedTextIsNeverCompletedFromThePresets) {
         EXPECT_EQ(edit->text(), typed);
         EXPECT_EQ(Form->SymbolString, typed);
     }
-}
-
-TEST_F(SymbolsTest, ACharacterOutsideTheCodePageIsReportedOnce) {
-    Form->CheckBoxCustom->setChecked(true);
-    Focus(Form->EditSymbols);
-    Form->EditSymbols->clear();
-    Type(Form->EditSymbols, QChar(0x0416)); // Cyrillic capital Zhe
-    EXPECT_EQ(Form->EditSymbols->text(), QStringLiteral("?"));
-    EXPECT_EQ(Form->StatusBar1->currentMessage(),
-              QString(QChar(0x0416)) + QStringLiteral(" is not in the Windows-1252 code page"));
-    // Characters the code page holds say nothing.
-    Form->StatusBar1->clearMessage();
-    Type(Form->EditSymbols, QChar(0x00E9));
-    EXPECT_EQ(Form->EditSymbols->text(), QString(QStringLiteral("?")) + QChar(0x00E9));
-    EXPECT_TRUE(Form->StatusBar1->currentMessage().isEmpty());
 }
 
 TEST_F(SymbolsTest, CustomModesAndTheirFixedTexts) {

@@ -4,7 +4,7 @@
 #include "tests/ShellSupport.h"
 #include "tests/TestSupport.h"
 
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -394,6 +394,36 @@ TEST(BannerCommand, BadOptionsGiveOneLineAndAFailingStatus) {
     const ConverterRun help = RunBanner({QStringLiteral("--help")});
     EXPECT_EQ(help.Status, 0);
     EXPECT_TRUE(help.Out.contains("--background-char"));
+}
+
+TEST(BannerCommand, AnyScriptAndABlockLetter) {
+    // Greek, Cyrillic and Chinese letters come from the installed fonts that
+    // have them: each draws differently (a missing glyph would draw the same
+    // box for all three), and the rows carry the letter character.
+    QStringList drawn;
+    for (const QString& text :
+         {QStringLiteral(u"Ω"), QStringLiteral(u"Ж"), QStringLiteral(u"字")}) {
+        SCOPED_TRACE(text.toStdString());
+        const ConverterRun run = RunBanner({text, QStringLiteral("--char"), QStringLiteral(u"█"),
+                                            QStringLiteral("--size"), QStringLiteral("16")});
+        ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+        const QString rows = QString::fromUtf8(run.Out);
+        EXPECT_EQ(rows.toUtf8(), run.Out); // the rows are UTF-8
+        EXPECT_TRUE(rows.contains(QStringLiteral(u"█"))) << run.Out.toStdString();
+        EXPECT_FALSE(rows.contains(QLatin1Char('?')));
+        EXPECT_FALSE(drawn.contains(rows));
+        drawn.append(rows);
+    }
+    const ConverterRun rtf =
+        RunBanner({QStringLiteral(u"Ωж"), QStringLiteral("--char"), QStringLiteral(u"█"),
+                   QStringLiteral("-f"), QStringLiteral("rtf")});
+    ASSERT_EQ(rtf.Status, 0);
+    EXPECT_TRUE(rtf.Out.contains("\\u9608?")) << rtf.Out.left(300).toStdString();
+    // One character as the user sees it: a letter with its combining mark.
+    const ConverterRun combined = RunBanner(
+        {QStringLiteral("Hi"), QStringLiteral("--background-char"), QStringLiteral(u"e\u0301")});
+    ASSERT_EQ(combined.Status, 0) << combined.Err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(combined.Out).contains(QStringLiteral(u"e\u0301e\u0301")));
 }
 
 TEST(BannerCommand, AnyInstalledFamilyAndANamedFallback) {

@@ -1,7 +1,7 @@
 // The banner pipeline: drawing, the pixel walk, the four modes and the
 // printable step sequence.
 #include "banner/Banner.h"
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -48,7 +48,7 @@ BannerSession Rendered(const QString& text, BannerMode mode = BannerMode::OneCha
 // A character a reader sees: in the code page, neither a control nor blank.
 bool Printable(QChar ch) {
     unsigned char byte = 0;
-    return ToCp1252Char(ch, byte) && ch.isPrint() && !ch.isSpace() && ch != QChar(0xAD) &&
+    return CodePageByte(ch.unicode(), byte) && ch.isPrint() && !ch.isSpace() && ch != QChar(0xAD) &&
            byte >= 0x21;
 }
 

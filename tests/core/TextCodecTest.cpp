@@ -130,6 +130,8 @@ TEST(TextCodec, NewAndChangedTextsChooseTheirFormat) {
         {"utf-8 file keeps its mark", Utf8Bom, QStringLiteral(u"a█"), Utf8, Utf8Bom,
          "\xEF\xBB\xBF"
          "a\xE2\x96\x88"},
+        {"code page bytes that would read as utf-8", Cp, QStringLiteral(u"Ã©"), Utf8, Utf8,
+         "\xC3\x83\xC2\xA9"},
         {"a code page file asked for a mark gets none", TextFormat{TextEncoding::Windows1252, true},
          QStringLiteral("a"), Cp, Cp, "a"},
     };
@@ -143,6 +145,25 @@ TEST(TextCodec, NewAndChangedTextsChooseTheirFormat) {
     EXPECT_EQ(tg::EncodeLines({QStringLiteral(u"█▓"), QString()}, Utf8),
               QByteArray("\xE2\x96\x88\xE2\x96\x93\r\n\r\n"));
     EXPECT_EQ(tg::EncodeLines({QStringLiteral(u"é")}, Cp), QByteArray("\xE9\r\n"));
+}
+
+TEST(TextCodec, EveryTextWrittenReadsBackAsItself) {
+    // Texts from characters whose code page bytes are UTF-8 lead and
+    // continuation bytes, so that some of them would be mistaken for UTF-8.
+    const QString alphabet = QStringLiteral(u"aÃÂâð©€¢¿\u0081é ┌");
+    QRandomGenerator random(7);
+    for (int run = 0; run < 500; ++run) {
+        QString text;
+        const int length = int(random.bounded(1, 6));
+        for (int i = 0; i < length; ++i)
+            text += alphabet[int(random.bounded(alphabet.size() - (run % 2)))];
+        for (const TextFormat read : {Cp, Utf8, Utf8Bom}) {
+            const QByteArray bytes = tg::EncodeText(text, tg::FormatToKeep(read, text));
+            EXPECT_EQ(tg::DecodeText(bytes).Text, text) << bytes.toHex().toStdString();
+        }
+        const QStringList lines{text, QStringLiteral("x"), text};
+        EXPECT_EQ(tg::DecodeText(tg::LinesToBytes(lines)).Text, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    }
 }
 
 TEST(TextCodec, NothingIsReplacedSilently) {

@@ -1,7 +1,7 @@
 // The widget-free writers: names, HTML, rich text, images and the wallpaper
 // commands.
 #include "common/AppError.h"
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 #include "output/HtmlWriter.h"
 #include "output/ImageWriter.h"
 #include "output/OutputTypes.h"
@@ -101,16 +101,48 @@ TEST(Html, EveryValueIsEscapedAndCellsPastTheLineGiveNothing) {
                      line.contains(QLatin1String("<i>")));
 }
 
-TEST(Html, CharactersKeepTheirCodePageBytes) {
-    // Symbols above 127 stand as Windows-1252 bytes; what the code page
-    // lacks becomes a numeric reference rather than "?".
+TEST(Html, TheCharsetNamesTheBytes) {
+    // A page whose every character fits the code page keeps its bytes; any
+    // other character makes the whole page UTF-8, and the META says which.
+    struct Case {
+        const char* Name;
+        const char* Row;
+        const char* Title;
+        const char* Charset;
+        QByteArray Cell;
+        QByteArray TitleLine;
+    };
+    const Case cases[] = {
+        {"code page", "\xc3\xa9\xe2\x82\xac", "caf\xc3\xa9", "windows-1252",
+         "<font color=#000000>\xe9\x80</font>", "<TITLE>ASCII Art - caf\xe9</TITLE>"},
+        {"blocks", "\xe2\x96\x88\xe2\x96\x93", "x", "utf-8",
+         "<font color=#000000>\xe2\x96\x88\xe2\x96\x93</font>", "<TITLE>ASCII Art - x</TITLE>"},
+        {"title alone", "\xc3\xa9\xc3\xa9", "\xd0\x96", "utf-8",
+         "<font color=#000000>\xc3\xa9\xc3\xa9</font>", "<TITLE>ASCII Art - \xd0\x96</TITLE>"},
+    };
     QImage work(1, 1, QImage::Format_RGB888);
     work.fill(Qt::black);
-    const QStringList lines = tg::BuildHtml(
-        Page(work, {QString::fromUtf8("\xc3\xa9\xe2\x82\xac")}, QString::fromUtf8("\xd0\x96")));
-    const QByteArray bytes = tg::LinesToBytes(lines);
-    EXPECT_TRUE(bytes.contains("<font color=#000000>\xe9\x80</font>"));
-    EXPECT_TRUE(bytes.contains("<TITLE>ASCII Art - &#1046;</TITLE>"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QStringList lines =
+            tg::BuildHtml(Page(work, {QString::fromUtf8(c.Row)}, QString::fromUtf8(c.Title)));
+        EXPECT_EQ(
+            lines[1],
+            QStringLiteral("<HEAD><META charset=\"%1\">").arg(QString::fromLatin1(c.Charset)));
+        const QByteArray bytes = tg::BuildOutput(*tg::OutputTypeNamed(QStringLiteral("html")),
+                                                 [&] {
+                                                     tg::ArtDocument document;
+                                                     document.Work = work;
+                                                     document.Lines = {QString::fromUtf8(c.Row)};
+                                                     document.Title = QString::fromUtf8(c.Title);
+                                                     document.Caption =
+                                                         QStringLiteral("Tessaglyph 1.72");
+                                                     return document;
+                                                 }())
+                                     .Bytes;
+        EXPECT_TRUE(bytes.contains(c.Cell)) << bytes.toStdString();
+        EXPECT_TRUE(bytes.contains(c.TitleLine)) << bytes.toStdString();
+    }
 }
 
 QString RunUnrtf(const QByteArray& rtf) {
