@@ -166,7 +166,7 @@ CommandLine MakeOptionTable(Options& options, bool& help, bool& version) {
                                      ParseHexColor(name, value.mid(colon + 1))};
                  options.ColorOption = name;
              })
-        .Add({"--encoding"}, "E", EncodingHelp(QStringLiteral("the bare rows and of txt")),
+        .Add({"--encoding"}, "utf-8|windows-1252", EncodingHelp(),
              [&options](const QString& name, const QString& value) {
                  options.Encoding = ParseEncoding(name, value);
              })

@@ -66,11 +66,10 @@ inline TextEncoding ParseEncoding(const QString& name, const QString& text) {
 }
 
 // The help of --encoding.
-inline QString EncodingHelp(const QString& what) {
-    return QStringLiteral("utf-8 or windows-1252: the encoding of %1 (default:\n"
+inline QString EncodingHelp() {
+    return QStringLiteral("the encoding of the bare rows and of txt (default:\n"
                           "utf-8 on a terminal; else windows-1252 when every\n"
-                          "character fits it, utf-8 when not)")
-        .arg(what);
+                          "character fits it, utf-8 when not)");
 }
 
 // The encoding of text rows: the one asked for; else UTF-8 on a terminal;

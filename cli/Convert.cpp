@@ -202,9 +202,9 @@ CommandLine MakeOptionTable(ConvertOptions& options, bool& help, bool& version) 
                  options.Background = ParseHexColor(name, value);
                  options.BackgroundGiven = true;
              })
-        .Add({"--encoding"}, "E",
-             EncodingHelp(QStringLiteral("the bare rows and of txt;\nhtml names its own charset, "
-                                         "rtf escapes every character")),
+        .Add({"--encoding"}, "utf-8|windows-1252",
+             EncodingHelp() + QStringLiteral(";\nhtml names its own charset, rtf escapes every "
+                                             "character"),
              [&options](const QString& name, const QString& value) {
                  options.Encoding = ParseEncoding(name, value);
              })

@@ -3,7 +3,7 @@
 #include "tests/TestSupport.h"
 
 #include "banner/Banner.h"
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -35,7 +35,7 @@ ConverterRun Draw(const QStringList& arguments, const QByteArray& input = QByteA
 // The rows of a run's bare output (CR LF line ends).
 QStringList Rows(const ConverterRun& run) {
     EXPECT_EQ(run.Status, 0) << run.Err.toStdString();
-    QStringList rows = tg::FromCp1252(run.Out).split(QStringLiteral("\r\n"));
+    QStringList rows = tg::DecodeText(run.Out).Text.split(QStringLiteral("\r\n"));
     EXPECT_TRUE(rows.back().isEmpty());
     rows.removeLast();
     return rows;
@@ -137,7 +137,7 @@ TEST(BannerLines, ColumnsWrapAtBlanksAndTrimDropsTheBackground) {
         {QStringLiteral("Hi\n\nthere"), QStringLiteral("--background-char"), QStringLiteral(".")}));
     const QStringList trimmed =
         Rows(Draw({QStringLiteral("Hi\n\nthere"), QStringLiteral("--background-char"),
-                  QStringLiteral("."), QStringLiteral("--trim")}));
+                   QStringLiteral("."), QStringLiteral("--trim")}));
     QStringList expected;
     for (QString row : spaced) {
         while (row.endsWith(QLatin1String("..")))
@@ -177,21 +177,21 @@ TEST(BannerLines, TypesFromTheOutputTable) {
     ConverterRun run = Draw({QStringLiteral("Hi"), QStringLiteral("-f"), QStringLiteral("ansi")});
     EXPECT_EQ(run.Out, (rows.join('\n') + '\n').toUtf8());
     run = Draw({QStringLiteral("Hi"), QStringLiteral("-f"), QStringLiteral("ansi"),
-               QStringLiteral("--gradient"), QStringLiteral("#FF0000:#0000FF")});
+                QStringLiteral("--gradient"), QStringLiteral("#FF0000:#0000FF")});
     ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
     const QList<QByteArray> lines = run.Out.split('\n');
     ASSERT_EQ(lines.size(), rows.size() + 1);
     EXPECT_TRUE(lines.front().startsWith("\x1b[38;2;255;0;0m")) << lines.front().data();
     EXPECT_TRUE(lines[rows.size() - 1].startsWith("\x1b[38;2;0;0;255m"));
     run = Draw({QStringLiteral("Hi"), QStringLiteral("-f"), QStringLiteral("ansi"),
-               QStringLiteral("--color"), QStringLiteral("#00FF00")});
+                QStringLiteral("--color"), QStringLiteral("#00FF00")});
     EXPECT_EQ(run.Out.count("\x1b[38;2;0;255;0m"), rows.size());
     EXPECT_EQ(QString::fromUtf8(run.Out).remove(QRegularExpression("\x1b\\[[0-9;]*m")),
               rows.join('\n') + '\n');
 
     // html: a page of the rows, each cell in its row's colour.
     run = Draw({QStringLiteral("Hi"), QStringLiteral("-o"), folder.filePath("hi.html"),
-               QStringLiteral("--color"), QStringLiteral("#123456")});
+                QStringLiteral("--color"), QStringLiteral("#123456")});
     ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
     QFile html(folder.filePath("hi.html"));
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
@@ -203,7 +203,7 @@ TEST(BannerLines, TypesFromTheOutputTable) {
     // png: the rows drawn as the Image page draws cells, 12.8 pixels a cell
     // in "Courier New" 8.
     run = Draw({QStringLiteral("Hi"), QStringLiteral("-f"), QStringLiteral("png"),
-               QStringLiteral("--color"), QStringLiteral("#FF0000")});
+                QStringLiteral("--color"), QStringLiteral("#FF0000")});
     ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
     const QImage image = QImage::fromData(run.Out, "PNG");
     ASSERT_FALSE(image.isNull());

@@ -175,7 +175,7 @@ TEST_F(ConvertFormatTest, EncodingOfTheRows) {
         {u"é ", "Windows-1252", 0, "\xE9\xE9"},
         {u"█ ", "", 0, "\xE2\x96\x88\xE2\x96\x88"},
         {u"█ ", "windows-1252", 1, ""},
-        {u"é ", "latin-1", 1, ""},
+        {u"é ", "latin-1", 2, ""},
     };
     for (const Case& c : cases) {
         const QString symbols = QString::fromUtf16(c.Symbols);
