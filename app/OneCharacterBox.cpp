@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QString>
+#include <algorithm>
 
 namespace {
 
@@ -52,13 +53,17 @@ void KeepOneCharacter(QLineEdit* edit) {
             return;
         // textEdited comes before textChanged: the property holds the text
         // before the edit.
+        // What came in is what stands between the text's common start and
+        // common end with it, also where it replaced a selection.
         const QString before = edit->property("HeldText").toString();
-        QString inserted = text;
-        const int at = edit->cursorPosition();
-        if (at > 0 && at <= text.size() && text.size() > before.size()) {
-            const int length = int(text.size() - before.size());
-            inserted = text.mid(at - length, length);
-        }
-        edit->setText(tg::FirstUserCharacter(inserted));
+        const qsizetype most = std::min(before.size(), text.size());
+        qsizetype start = 0;
+        while (start < most && before[start] == text[start])
+            ++start;
+        qsizetype end = 0;
+        while (end < most - start && before[before.size() - 1 - end] == text[text.size() - 1 - end])
+            ++end;
+        const QString inserted = text.mid(start, text.size() - start - end);
+        edit->setText(tg::FirstUserCharacter(inserted.isEmpty() ? text : inserted));
     });
 }
