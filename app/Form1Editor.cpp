@@ -475,10 +475,10 @@ void TForm1::BuildKeyboard() {
     };
     for (int i = 0; i < KeyCount; ++i)
         KeyButtons.append(makeKey(QStringLiteral("sbKey%1").arg(i),
-                                  QString(tg::FromCp1252Char(static_cast<unsigned char>(i + 32))),
+                                  QString(tg::CodePageChar(static_cast<unsigned char>(i + 32))),
                                   0));
     KeyButtons[3]->setChecked(true);
-    DrawChar = QString(tg::FromCp1252Char(3 + 32));
+    DrawChar = QString(tg::CodePageChar(3 + 32));
     Tools.State.Options.DrawChar = DrawChar;
 
     // The further pages: their keys are hidden until their page is shown.

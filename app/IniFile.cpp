@@ -152,11 +152,13 @@ IniFile::IniFile(const QString& fileName) : Path(fileName) {
 }
 
 QString IniFile::Decode(QByteArrayView bytes) const {
-    return tg::DecodeAs(bytes, ReadUtf8 ? tg::TextEncoding::Utf8 : tg::TextEncoding::Windows1252);
+    // The default format is the code page.
+    return tg::DecodeAs(bytes, ReadUtf8 ? tg::TextEncoding::Utf8 : tg::TextFormat().Encoding);
 }
 
 QByteArray IniFile::Encode(const QString& text, bool utf8) const {
-    return tg::EncodeText(text, {utf8 ? tg::TextEncoding::Utf8 : tg::TextEncoding::Windows1252});
+    // The default format is the code page.
+    return tg::EncodeText(text, utf8 ? tg::TextFormat{tg::TextEncoding::Utf8} : tg::TextFormat{});
 }
 
 QString IniFile::LineText(int line) const {
@@ -370,7 +372,7 @@ void IniFile::UpdateFile() const {
     // when its bytes would read back as UTF-8.
     bool utf8 = ReadUtf8;
     for (const Line& line : Lines)
-        if (line.Text && !tg::FitsWindows1252(*line.Text))
+        if (line.Text && !tg::FitsCodePage(*line.Text))
             utf8 = true;
     QByteArray bytes = Written(utf8);
     if (!utf8 && tg::DetectTextFormat(bytes).Encoding == tg::TextEncoding::Utf8)

@@ -69,7 +69,7 @@ QChar StepChar(int start, int steps) {
         int printable = int(code);
         while (!PrintableCode(printable))
             ++printable;
-        return FromCp1252Char(static_cast<unsigned char>(printable));
+        return CodePageChar(static_cast<unsigned char>(printable));
     }
     // Beyond the code page the printable codes run again from "!".
     const auto count = static_cast<long long>(codes.size());

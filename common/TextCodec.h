@@ -52,6 +52,9 @@ QString DecodeAs(QByteArrayView bytes, TextEncoding encoding);
 
 // Every character of the text has a byte in the code page.
 bool FitsWindows1252(QStringView text);
+inline bool FitsCodePage(QStringView text) {
+    return FitsWindows1252(text);
+}
 // The code page when every character fits it, UTF-8 (no mark) otherwise;
 // also UTF-8 when the code page bytes would read back as UTF-8 ("Ã©"), so
 // that every text written reads back as itself.

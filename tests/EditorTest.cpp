@@ -2,7 +2,7 @@
 // and the keys, the canvas and cell sizes, the symbol keyboard, the editor
 // files, undo and redo, and the clipboard.
 #include "app/CharGrid.h"
-#include "common/Codepage.h"
+#include "common/TextCodec.h"
 #include "tests/ShellSupport.h"
 
 #include <QApplication>
@@ -286,7 +286,7 @@ TEST_F(EditorTest, KeyboardHas224KeysInOneGroupCentredInThePanel) {
         EXPECT_TRUE(key->isCheckable());
         EXPECT_EQ(key->isChecked(), i == 3) << i;
         const QString shown = key->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
-        EXPECT_EQ(shown, QString(tg::FromCp1252Char(static_cast<unsigned char>(i + 32)))) << i;
+        EXPECT_EQ(shown, QString(tg::CodePageChar(static_cast<unsigned char>(i + 32)))) << i;
     }
     EXPECT_EQ(Form->findChild<QToolButton*>("sbKey223")->text(), QString(QChar(0xFF)));
     EXPECT_EQ(Form->DrawChar, "#");

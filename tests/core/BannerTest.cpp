@@ -208,12 +208,12 @@ TEST(Banner, StepCodesAreSixtyOnePlusRowAndSixtyFivePlusColumn) {
         EXPECT_EQ(c.Got, c.Expected) << c.Got.unicode() + 0;
     // Wherever 61 + y or 65 + x is printable, it is that very code.
     for (int n = 0; 61 + n <= 0xFF; ++n) {
-        const QChar rowCode = FromCp1252Char(static_cast<unsigned char>(61 + n));
+        const QChar rowCode = CodePageChar(static_cast<unsigned char>(61 + n));
         if (Printable(rowCode) && rowCode != QChar(0xA0) && rowCode != QChar(0xAD)) {
             ASSERT_EQ(RowStepChar(n), rowCode) << n;
         }
         if (65 + n <= 0xFF) {
-            const QChar colCode = FromCp1252Char(static_cast<unsigned char>(65 + n));
+            const QChar colCode = CodePageChar(static_cast<unsigned char>(65 + n));
             if (Printable(colCode) && colCode != QChar(0xA0) && colCode != QChar(0xAD)) {
                 ASSERT_EQ(ColStepChar(n), colCode) << n;
             }
