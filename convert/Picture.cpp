@@ -85,7 +85,7 @@ QByteArray FormatFromContent(const QByteArray& head) {
 // The size and bytes a pixel of an embedded PNG, as Qt's reader would
 // decode it; nothing for other data.
 std::optional<std::pair<QSize, int>> EmbeddedPng(const QByteArray& head) {
-    if (!head.startsWith(PngSignature) || head.size() < 26)
+    if (!head.startsWith(PngSignature) || head.size() < 26 || head.mid(12, 4) != "IHDR")
         return std::nullopt;
     const QSize size(int(std::min<quint32>(Be32(head, 16), INT_MAX)),
                      int(std::min<quint32>(Be32(head, 20), INT_MAX)));
@@ -97,14 +97,19 @@ struct Claim {
     int BytesPerPixel = 4;
 };
 
+// The bytes of a picture's pixels; past the largest picture, a number past
+// every bound that does not overflow.
+qint64 PixelBytes(QSize size, qint64 bitsPerPixel) {
+    return std::min(qint64(size.width()) * size.height(), MaxPicturePixels + 1) * bitsPerPixel / 8;
+}
+
 // The largest image a file of icons holds (ICO, CUR, ICNS): the reader's
 // size is that of the directory, which an embedded PNG may contradict.
 std::optional<Claim> LargestIcon(QIODevice& device, const QByteArray& format) {
     std::optional<Claim> largest;
     const auto consider = [&](QSize size, int bytesPerPixel) {
-        if (!largest ||
-            qint64(size.width()) * size.height() * bytesPerPixel >
-                qint64(largest->Size.width()) * largest->Size.height() * largest->BytesPerPixel)
+        if (!largest || PixelBytes(size, 8 * bytesPerPixel) >
+                            PixelBytes(largest->Size, 8 * largest->BytesPerPixel))
             largest = Claim{size, bytesPerPixel};
     };
     if (format == "ico" || format == "cur") {
@@ -400,7 +405,7 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
             static const int Channels[] = {1, 0, 3, 1, 2, 0, 4};
             const int type = uchar(head[25]);
             const qint64 bits = qint64(type < 7 ? Channels[type] : 4) * uchar(head[24]);
-            if (qint64(png->first.width()) * png->first.height() * bits / 8 > MaxPictureBytes)
+            if (PixelBytes(png->first, bits) > MaxPictureBytes)
                 return failure(TooLarge(png->first));
         }
     }
@@ -463,8 +468,7 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
         if (format == "ico" || format == "cur" || format == "icns") {
             if (const auto icon = LargestIcon(device, format)) {
                 if (TooManyPixels(icon->Size) ||
-                    qint64(icon->Size.width()) * icon->Size.height() * icon->BytesPerPixel >
-                        MaxPictureBytes)
+                    PixelBytes(icon->Size, 8 * icon->BytesPerPixel) > MaxPictureBytes)
                     return failure(TooLarge(icon->Size));
             }
         }

@@ -155,3 +155,18 @@ TEST(PictureIntake, ShortTargaFilesAreRefusedBeforeDecoding) {
     QBuffer device(&whole);
     EXPECT_TRUE(tg::LoadPicture(device, QStringLiteral("whole.tga"), {}).Ok());
 }
+
+TEST(PictureIntake, HeadersOfAbsurdSizesAreRefusedWithoutOverflow) {
+    // Found by the picture fuzz target: a PNG signature before a chunk that
+    // is no header, read as a size of thousands of millions a side whose
+    // bytes overflowed the size check (the sanitized suite sees it).
+    const tg::PictureLoad load = tg::LoadPicture(
+        QStringLiteral(TESSAGLYPH_SOURCE_DIR "/tests/core/data/fuzz-picture-png-overflow.png"));
+    EXPECT_EQ(load.Error, "Cannot read picture fuzz-picture-png-overflow.png");
+    // A true header of such a size is refused by its size.
+    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\x7f\xff\xff\xff\x7f\xff\xff\xff\x10\x06\0\0\0",
+                   29);
+    QBuffer device(&png);
+    EXPECT_EQ(tg::LoadPicture(device, QStringLiteral("huge.png"), {}).Error,
+              "Cannot read picture huge.png: 2147483647x2147483647 pixels is too large");
+}
