@@ -37,6 +37,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -279,8 +280,9 @@ void TForm1::ShowToolState() {
         }
     }
     if (!state.Note.isEmpty()) {
-        StatusBar1->showMessage(state.Note);
+        StatusBar1->showMessage(LanguageText(state.NoteKey, state.Note));
         state.Note.clear();
+        state.NoteKey.clear();
     }
     if (QToolButton* button = ToolButtons.value(Tools.Current()))
         button->setChecked(true);
@@ -539,19 +541,29 @@ void TForm1::LayoutKeyboard() {
     const QColor color = RenderingColor();
     const int panelWidth = PanelKeyboard->width();
     const int panelHeight = PanelKeyboard->height();
-    // The code page's keys: 6 rows of KeyColumns; a further page as many rows
-    // as its keys need, centred the same way.
+    // The code page's keys: 6 rows of KeyColumns. A further page: as many
+    // columns as the panel holds (KeyColumns at most) and as many rows as its
+    // keys need, as long as they fit the panel's height; centred the same way.
     const QList<QToolButton*>& keys = KeyPage == 0 ? KeyButtons : PageKeys[KeyPage - 1];
-    const int rows = KeyPage == 0 ? 6 : int((keys.size() + KeyColumns - 1) / KeyColumns);
+    int columns = KeyColumns;
+    int rows = 6;
+    if (KeyPage > 0) {
+        const int count = int(keys.size());
+        columns = std::clamp(panelWidth / 22, 1, KeyColumns);
+        const int fit = std::max(1, panelHeight / 22);
+        if ((count + columns - 1) / columns > fit)
+            columns = (count + fit - 1) / fit;
+        rows = (count + columns - 1) / columns;
+    }
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < KeyColumns; ++c) {
-            const int index = r * KeyColumns + c;
+        for (int c = 0; c < columns; ++c) {
+            const int index = r * columns + c;
             if (index >= keys.size())
                 continue;
             QToolButton* button = keys[index];
             const int w = button->width();
             const int h = button->height();
-            button->move((panelWidth - KeyColumns * w) / 2 + c * w,
+            button->move((panelWidth - columns * w) / 2 + c * w,
                          (panelHeight - rows * h) / 2 + r * h);
             button->setFont(font);
             SetTextColor(*button, QPalette::ButtonText, color);

@@ -55,6 +55,7 @@ struct ToolState {
     CellRect Selection; // empty when nothing is selected
     CellRect Floating;  // the floating block's place; empty when none floats
     QString Note;
+    QString NoteKey;     // the note's key among the language's texts
     bool Picked = false; // the drawing character was taken from a cell
 };
 

@@ -83,6 +83,7 @@ int EditorTools::ToolForKey(QChar key) {
 
 void EditorTools::Press(ToolInput input) {
     State.Note.clear();
+    State.NoteKey.clear();
     State.Caret = input.Cell;
     Tools[static_cast<std::size_t>(Chosen)]->Press(State, input);
 }
@@ -102,6 +103,7 @@ void EditorTools::CaretMoved(CellPos from, CellPos to) {
 
 bool EditorTools::Key(ToolKey key, const QString& text) {
     State.Note.clear();
+    State.NoteKey.clear();
     return Tools[static_cast<std::size_t>(Chosen)]->Key(State, key, text);
 }
 
@@ -119,6 +121,7 @@ std::optional<QString> EditorTools::Copy(bool cut) {
 
 void EditorTools::Paste(const QString& text) {
     State.Note.clear();
+    State.NoteKey.clear();
     if (Tools[static_cast<std::size_t>(Chosen)]->Paste(State, text))
         return;
     Choose(ToolIndex("SpeedButtonSelect"));

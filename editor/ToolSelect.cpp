@@ -171,8 +171,10 @@ public:
                         ? 2
                         : 1;
         }
-        if (cutShort)
+        if (cutShort) {
             state.Note = QStringLiteral("Pasted text cut at the canvas's edges");
+            state.NoteKey = QStringLiteral("PasteCut");
+        }
         if (Block.empty())
             return true;
         Begin(state);

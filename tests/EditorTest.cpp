@@ -808,3 +808,52 @@ TEST_F(EditorTest, SendToEditorFromTheImageAndTextPages) {
     EXPECT_TRUE(Form->StatusBar1->currentMessage().isEmpty()); // the note came once
     EXPECT_EQ(Dialogs->Unexpected, 0);
 }
+
+TEST_F(EditorTest, FurtherKeyboardPagesDrawTheirCharactersOneClickAway) {
+    // The code page's keys show first; the further pages wait hidden. With
+    // room for 38 keys across, every page fits the panel.
+    Form->resize(1000, Form->height());
+    QApplication::processEvents();
+    EXPECT_TRUE(Form->findChild<QToolButton*>("KeyPageSymbols")->isChecked());
+    EXPECT_TRUE(Form->KeyButtons[0]->isVisible());
+    const struct {
+        const char* Page;
+        int Keys;
+        const char* Character;
+    } pages[] = {{"KeyPageBox", 128, "╭"},
+                 {"KeyPageBlocks", 32, "█"},
+                 {"KeyPageArrows", 112, "→"},
+                 {"KeyPageShapes", 96, "■"},
+                 {"KeyPageBraille", 256, "⣿"}};
+    int col = 0;
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.Page);
+        QTest::mouseClick(Form->findChild<QToolButton*>(page.Page), Qt::LeftButton);
+        EXPECT_FALSE(Form->KeyButtons[0]->isVisible());
+        const QList<QToolButton*> keys = Form->PanelKeyboard->findChildren<QToolButton*>(
+            QRegularExpression(QStringLiteral("^sbPage\\d+Key\\d+$")));
+        int shown = 0;
+        for (QToolButton* key : keys)
+            shown += key->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, page.Keys);
+        QToolButton* key = nullptr;
+        for (QToolButton* candidate : keys)
+            if (candidate->isVisible() && candidate->text() == QString::fromUtf8(page.Character))
+                key = candidate;
+        ASSERT_NE(key, nullptr);
+        // Every shown key lies inside the panel.
+        for (QToolButton* shownKey : keys) {
+            if (shownKey->isVisible()) {
+                EXPECT_TRUE(Form->PanelKeyboard->rect().contains(shownKey->geometry()))
+                    << shownKey->x() << "," << shownKey->y();
+            }
+        }
+        QTest::mouseClick(key, Qt::LeftButton);
+        EXPECT_FALSE(Form->KeyButtons[3]->isChecked());
+        Click(col, 0);
+        EXPECT_EQ(Cell(col, 0), QString::fromUtf8(page.Character));
+        ++col;
+    }
+    QTest::mouseClick(Form->findChild<QToolButton*>("KeyPageSymbols"), Qt::LeftButton);
+    EXPECT_TRUE(Form->KeyButtons[3]->isVisible());
+}
