@@ -1,7 +1,7 @@
 // The editor text file reader: the bytes of a file loaded into a canvas and
 // saved again. What must hold: no crash, no hang, no line past the first byte
-// 0, a saved file of exactly Height x (Width + 2) bytes, and a canvas that
-// reads back the same after a save and a load.
+// 0, a saved file of exactly Height lines of Width characters, and a canvas
+// that reads back the same after a save and a load.
 #include "editor/EditorSession.h"
 
 #include <QByteArray>
@@ -32,8 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.SetSize(100, 100);
     session.Load(lines);
     const QByteArray saved = session.SaveText();
-    Check(saved.size() == qsizetype(session.Height()) * (session.Width() + 2),
-          "the saved file holds every row of the canvas");
+    const QStringList savedLines = tg::ReadEditorText(saved);
+    Check(savedLines.size() == session.Height(), "the saved file holds every row of the canvas");
+    for (const QString& line : savedLines)
+        Check(qsizetype(tg::SplitCells(line).size()) == session.Width(),
+              "every saved row holds every column");
 
     tg::EditorSession again;
     again.SetSize(100, 100);
