@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 
 ArtScrollView::ArtScrollView(ImageView* view, QWidget* parent) : QWidget(parent), View(view) {
     View->setParent(this);
@@ -29,6 +30,52 @@ ArtScrollView::ArtScrollView(ImageView* view, QWidget* parent) : QWidget(parent)
 
 QPoint ArtScrollView::Origin() const {
     return {HorizontalBar->value(), VerticalBar->value()};
+}
+
+double ArtScrollView::Zoom() const {
+    if (!Fit || Base.isEmpty())
+        return Scale;
+    // The whole art inside the view, with no scroll bars.
+    const double across = double(std::max(1, width())) / Base.width();
+    const double down = double(std::max(1, height())) / Base.height();
+    return std::clamp(std::min(across, down), 0.1, 16.0);
+}
+
+void ArtScrollView::SetZoom(double zoom) {
+    const double before = Zoom();
+    Fit = false;
+    Scale = std::clamp(zoom, 0.1, 16.0);
+    // The art's pixel at the view's centre stays there.
+    const QPoint centre = Origin() + QPoint(View->width() / 2, View->height() / 2);
+    const double ratio = Scale / before;
+    Arranging = true;
+    HorizontalBar->setMaximum(std::max(HorizontalBar->maximum(), int(centre.x() * ratio)));
+    VerticalBar->setMaximum(std::max(VerticalBar->maximum(), int(centre.y() * ratio)));
+    HorizontalBar->setValue(int(centre.x() * ratio) - View->width() / 2);
+    VerticalBar->setValue(int(centre.y() * ratio) - View->height() / 2);
+    Arranging = false;
+    emit ViewChanged();
+}
+
+void ArtScrollView::ZoomIn() {
+    SetZoom(Zoom() * 1.25);
+}
+
+void ArtScrollView::ZoomOut() {
+    SetZoom(Zoom() / 1.25);
+}
+
+void ArtScrollView::ZoomActual() {
+    SetZoom(1.0);
+}
+
+void ArtScrollView::ZoomToFit() {
+    Fit = true;
+    Arranging = true;
+    HorizontalBar->setValue(0);
+    VerticalBar->setValue(0);
+    Arranging = false;
+    emit ViewChanged();
 }
 
 void ArtScrollView::SetContentSize(QSize size) {
@@ -88,12 +135,20 @@ bool ArtScrollView::eventFilter(QObject* watched, QEvent* event) {
 
 void ArtScrollView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (Arrange())
+    if (Arrange() || Fit)
         emit ViewChanged();
 }
 
 void ArtScrollView::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (delta.y() > 0)
+            ZoomIn();
+        else if (delta.y() < 0)
+            ZoomOut();
+        event->accept();
+        return;
+    }
     const bool across = std::abs(delta.x()) > std::abs(delta.y()) ||
                         (event->modifiers() & Qt::ShiftModifier) || !VerticalBar->isVisible();
     QCoreApplication::sendEvent(across ? HorizontalBar : VerticalBar, event);

@@ -25,6 +25,18 @@ public:
     // The art's pixel at the view's top-left corner.
     QPoint Origin() const;
 
+    // The scale the art is drawn at, 1 for 100 %: the owner draws the glyphs
+    // at that size. Fitting follows the size of the art at 100 % (BaseSize)
+    // and of the view.
+    double Zoom() const;
+    bool Fitting() const { return Fit; }
+    void SetBaseSize(QSize size) { Base = size; }
+    // Steps of about 25 %, from 10 % to 1600 %; each emits ViewChanged.
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomActual();
+    void ZoomToFit();
+
     QScrollBar* HorizontalBar = nullptr;
     QScrollBar* VerticalBar = nullptr;
 
@@ -47,8 +59,13 @@ private:
     // when the view's size or the position changed.
     bool Arrange();
 
+    void SetZoom(double zoom);
+
     ImageView* View = nullptr;
     QSize Content;
+    QSize Base;
+    double Scale = 1.0;
+    bool Fit = false;
     bool Arranging = false;
     bool Dragging = false;
     QPoint DragStart;

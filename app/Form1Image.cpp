@@ -333,36 +333,38 @@ void TForm1::RenderArt() {
     ImageASCII->SetBackground(BackColor);
 
     Session.SetSymbols(SymbolControls());
+    Session.SetStyle(tg::ArtStyles()[std::max(0, ComboBoxStyle->currentIndex())]);
+    Session.SetStyleOptions(StyleControls());
+    Session.SetFont(ArtFont);
+    Session.SetBackground(BackColor);
     SymbolString = Session.Symbols().SymbolString();
-    const tg::ArtText art = Session.Render();
-    // Without pixels no symbol was chosen and the last one stays.
-    StorePickState(art.Last, !art.Cells.empty());
-    ArtLines = art.Lines;
+    Art = Session.Render();
+    // Without pixels no symbol was chosen and the last one stays; only the
+    // classic pick has working values.
+    StorePickState(Art.Last, !Art.Cells.empty() && Art.CellChars == 2);
+    ArtLines = Art.Lines;
     RichEdit1->setPlainText(ArtLines.join(QLatin1Char('\n')));
 
-    if (Glyphs == nullptr || Glyphs->Font() != tg::RenderingPixelFont(ArtFont))
-        Glyphs = std::make_unique<tg::GlyphCache>(ArtFont);
+    // Fitting the view needs the art's size at 100 %.
+    tg::GlyphCache actual(ArtFont);
+    ScrollBoxASCII->SetBaseSize(tg::ArtExtent(Art, tg::GridOf(Art, actual, FontSize), actual));
+    const double zoom = ScrollBoxASCII->Zoom();
+    if (Glyphs == nullptr || Glyphs->Font() != tg::GlyphCache(ArtFont, zoom).Font())
+        Glyphs = std::make_unique<tg::GlyphCache>(ArtFont, zoom);
     // The bitmap is as large as the visible view and shows the cells from the
     // scrolled position on; at position 0 these are the cells from the first.
-    const double pitch = tg::CellPitch(FontSize);
-    ScrollBoxASCII->SetContentSize(tg::ArtExtent(art.Width, art.Height, pitch, *Glyphs));
+    const tg::CellGrid grid = tg::GridOf(Art, *Glyphs, FontSize);
+    ScrollBoxASCII->SetContentSize(tg::ArtExtent(Art, grid, *Glyphs));
     QImage bitmap(std::max(1, ImageASCII->width()), std::max(1, ImageASCII->height()),
                   QImage::Format_RGB32);
-    tg::DrawArt(bitmap, WorkView, art, *Glyphs, pitch, BackColor, ScrollBoxASCII->Origin());
+    tg::DrawArt(bitmap, WorkView, Art, *Glyphs, grid, BackColor, ScrollBoxASCII->Origin());
     ImageASCII->SetBitmap(std::move(bitmap));
     ImageASCII->repaint();
 }
 
 void TForm1::StorePickState(const tg::PickState& state, bool symbols) {
     SymbolCount = state.SymbolCount;
-    SymbolIndex = state.SymbolIndex;
     LevelStep = state.LevelStep;
-    PixelR = state.PixelR;
-    PixelG = state.PixelG;
-    PixelB = state.PixelB;
-    PixelGray = state.PixelGray;
-    if (symbols) {
+    if (symbols)
         CurrentSymbol = state.CurrentSymbol;
-        SecondSymbol = state.SecondSymbol;
-    }
 }

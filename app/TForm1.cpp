@@ -256,6 +256,8 @@ void TForm1::BuildMenu() {
     MRecent->menuAction()->setObjectName(QStringLiteral("MRecentAction"));
     MFile->addSeparator();
     MPrint = item(MFile, "MPrint", QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    MExport =
+        item(MFile, "MExport", QStringLiteral("Export..."), QKeySequence(Qt::CTRL | Qt::Key_E));
     N1 = Named(MFile->addSeparator(), "N1");
     MExit = item(MFile, "MExit", QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     // Undo, Redo and Copy act on the page shown. Their keys work on the
@@ -447,6 +449,7 @@ void TForm1::BuildImagePage() {
     symbols->addWidget(CheckBoxCustom);
     symbols->addWidget(RadioGroupCustom);
     symbols->addWidget(EditSymbols, 1);
+    BuildStyleControls(symbols);
 }
 
 void TForm1::LayOutOptions() {
@@ -739,6 +742,7 @@ void TForm1::ConnectHandlers() {
     on(MLangFrench, &QAction::triggered, &TForm1::MLangFrenchClick);
     on(MLangSimplifiedChinese, &QAction::triggered, &TForm1::MLangSimplifiedChineseClick);
     on(MPrint, &QAction::triggered, &TForm1::MPrintClick);
+    on(MExport, &QAction::triggered, &TForm1::MExportClick);
     on(MWallpaper, &QAction::triggered, &TForm1::MWallpaperClick);
     on(MSetFont, &QAction::triggered, &TForm1::MSetFontClick);
     on(PageControl2, &QTabWidget::currentChanged, &TForm1::PageControl2Change);

@@ -21,6 +21,7 @@
 #include <optional>
 
 class QAction;
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QColorDialog;
@@ -170,6 +171,20 @@ public:
     void MWallpaperClick();
     void MSetFontClick();
 
+    // ---- Render style, export and copy ----
+    void ComboBoxStyleChange();
+    void CheckBoxInvertClick();
+    void ComboBoxDitherChange();
+    // The style controls as the session takes them.
+    tg::StyleOptions StyleControls() const;
+    // Writes the whole picture, every cell at the rendering font's size, in
+    // the type ExportDialog's filter names.
+    void MExportClick();
+    // The document of the last render as the converter makes it.
+    tg::ArtDocument ExportDocument();
+    // The art's text, and its cells as coloured HTML, on the clipboard.
+    void ImageCopyClick();
+
     // ---- Banner ----
     void RenderBanner();
 
@@ -256,10 +271,10 @@ public:
     int Saturation = 0;
     QString SymbolString;
     int SymbolCount = 0;
-    int SymbolIndex = 0;
     int LevelStep = 0;
     QString CurrentSymbol;
-    QString SecondSymbol;
+    // The cells of the last render.
+    tg::ArtText Art;
     QString ImageFileName;
     QString AngleText;
     // The picture as loaded (with every flip and turn applied since), with its
@@ -305,9 +320,6 @@ public:
     int GridCol = -1;
     int GridRow = -1;
 
-    // ---- Working values of single routines ----
-    int PixelR = 0, PixelG = 0, PixelB = 0, PixelGray = 0;
-
     // ---- Components ----
     QMenuBar* MainMenu1 = nullptr;
     QMenu* MFile = nullptr;
@@ -315,6 +327,7 @@ public:
     QAction* MSave = nullptr;
     QMenu* MRecent = nullptr;
     QAction* MPrint = nullptr;
+    QAction* MExport = nullptr;
     QAction* N1 = nullptr;
     QAction* MExit = nullptr;
     QMenu* MEdit = nullptr;
@@ -377,6 +390,12 @@ public:
     QPushButton* Button180 = nullptr;
     QPushButton* ButtonRotate270 = nullptr;
     QPushButton* ButtonRotateFree = nullptr;
+    QLabel* LabelStyle = nullptr;
+    QComboBox* ComboBoxStyle = nullptr;
+    QCheckBox* CheckBoxInvert = nullptr;
+    QLabel* LabelDither = nullptr;
+    QComboBox* ComboBoxDither = nullptr;
+    QAction* ImageCopy = nullptr;
     QLabel* LabelSet = nullptr;
     QComboBox* ComboBoxSet = nullptr;
     QGroupBox* GroupBoxOptions = nullptr;
@@ -453,6 +472,7 @@ public:
     QFileDialog* SaveDialog2 = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog3 = nullptr;
+    QFileDialog* ExportDialog = nullptr;
     QColorDialog* ColorDialog1 = nullptr;
     FontDialog* FontDialog1 = nullptr;
     FileDropTarget* StDropFiles1 = nullptr;
@@ -478,6 +498,8 @@ private:
     void BuildEditorPage();
     void BuildMenu();
     void BuildDialogs();
+    // The style controls, the export dialog and the Image page's copy.
+    void BuildStyleControls(QBoxLayout* row);
     void ConnectHandlers();
     void ConnectEditor();
     // The tools' caret, selection, drawing character and note into the

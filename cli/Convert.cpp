@@ -9,7 +9,10 @@
 
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <algorithm>
 #include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace tg::cli {
 
@@ -208,6 +211,46 @@ CommandLine MakeOptionTable(ConvertOptions& options, bool& help, bool& version) 
              [&options](const QString& name, const QString& value) {
                  options.Encoding = ParseEncoding(name, value);
              })
+        .Add({"--style"}, ArtStyleNames(QStringLiteral("|")),
+             "how cells are drawn (default: classic, two characters a\n"
+             "pixel picked by brightness); shapes picks one of the symbols\n"
+             "a cell by its glyph's shape in the font, with its colour;\n"
+             "blocks draws block elements, braille 2 x 4 dots a cell",
+             [&options](const QString& name, const QString& value) {
+                 options.Style = ArtStyleNamed(value);
+                 if (options.Style == nullptr)
+                     throw UsageError(name, QStringLiteral("takes one of %1, not '%2'")
+                                                .arg(ArtStyleNames(QStringLiteral(", ")), value));
+             })
+        .Add({"--columns"}, "N",
+             QStringLiteral("characters across, %1 to %2 (classic cells take two, so\n"
+                            "N/2 pixels); without it or --width, the terminal's width\n"
+                            "when writing rows to one")
+                 .arg(MinArtWidth)
+                 .arg(2 * MaxArtWidth),
+             [&options](const QString& name, const QString& value) {
+                 const int columns = ParseRanged(name, value, 1, 2 * MaxArtWidth);
+                 options.Columns = columns;
+                 options.Steps.push_back(
+                     [columns](ArtSession& session) { session.SetColumns(columns); });
+             })
+        .Add({"--invert"}, QString(), "for light characters on a dark background",
+             [&options](const QString&, const QString&) { options.Options.Invert = true; })
+        .Add({"--dither"}, "none|ordered|diffusion", "dithering (default: none)",
+             [&options](const QString& name, const QString& value) {
+                 const QStringList modes = {QStringLiteral("none"), QStringLiteral("ordered"),
+                                            QStringLiteral("diffusion")};
+                 const qsizetype mode = modes.indexOf(value);
+                 if (mode < 0)
+                     throw UsageError(
+                         name,
+                         QStringLiteral("takes none, ordered or diffusion, not '%1'").arg(value));
+                 options.Options.Dither = DitherMode(mode);
+             })
+        .Add({"--fg-only"}, QString(), "no background colour per cell (shapes, blocks, braille)",
+             [&options](const QString&, const QString&) { options.Options.CellBack = false; })
+        .Add({"--grayscale"}, QString(), "gray colours instead of the picture's",
+             [&options](const QString&, const QString&) { options.Options.Grayscale = true; })
         .Add({"--title"}, "TEXT",
              "the title of an html page (default: the name of the file\n"
              "written before its first \".\")",
@@ -279,12 +322,39 @@ int RunConvert(int argc, char** argv, FILE* out, FILE* err) {
         }
         if (options.Pictures.isEmpty())
             throw UsageError(QStringLiteral("no picture given (see --help)"));
+        // Characters across, in the style's cells.
+        const int across = options.Style->OneChar ? 1 : 2;
+        if (options.Columns > 0) {
+            const int least = tg::MinArtWidth * across, most = tg::MaxArtWidth * across;
+            if (options.Columns < least || options.Columns > most)
+                throw UsageError(QStringLiteral("--columns"),
+                                 QStringLiteral("takes %1 to %2 in the %3 style, not %4")
+                                     .arg(least)
+                                     .arg(most)
+                                     .arg(QString::fromLatin1(options.Style->Name))
+                                     .arg(options.Columns));
+            if (options.Width == 0)
+                options.Width = options.Columns / across;
+        }
         const ConvertPlan plan = PlanConversion(options);
+        // Rows for a terminal fit its width unless a width is asked for.
+        winsize terminal{};
+        if (options.Width == 0 && options.Output.isEmpty() && options.OutputDir.isEmpty() &&
+            (plan.Type == nullptr || plan.Type == tg::OutputTypeNamed(QStringLiteral("ansi"))) &&
+            isatty(fileno(out)) && ioctl(fileno(out), TIOCGWINSZ, &terminal) == 0 &&
+            terminal.ws_col > 0) {
+            const int width =
+                std::clamp(int(terminal.ws_col) / across, tg::MinArtWidth, tg::MaxArtWidth);
+            options.Width = width;
+            options.Steps.insert(options.Steps.begin(),
+                                 [width](tg::ArtSession& session) { session.SetWidth(width); });
+        }
         // Images are drawn with the rendering font, which needs a GUI
         // application; the offscreen platform gives one without any display.
         // Everything else needs none.
+        // The styles of one character a cell measure the font too.
         std::unique_ptr<QCoreApplication> application;
-        if (plan.Type != nullptr && plan.Type->Image) {
+        if ((plan.Type != nullptr && plan.Type->Image) || options.Style->OneChar) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
             application = std::make_unique<QGuiApplication>(argc, argv);
         } else {

@@ -106,9 +106,16 @@ QByteArray OutputBytes(const ConvertOptions& options, const ConvertPlan& plan,
     document.RichRows = art.Lines;
     document.RichFont = options.Font;
     if (plan.Type->Image) {
-        const double pitch = CellPitch(FontPoints(options.Font));
-        const qint64 width = qint64(std::ceil(pitch * work.width()));
-        const qint64 height = qint64(std::ceil(pitch * work.height()));
+        qint64 width = 0, height = 0;
+        if (art.CellChars == 1) {
+            const QSize size = ArtBitmapSize(document);
+            width = size.width();
+            height = size.height();
+        } else {
+            const double pitch = CellPitch(FontPoints(options.Font));
+            width = qint64(std::ceil(pitch * work.width()));
+            height = qint64(std::ceil(pitch * work.height()));
+        }
         if (width * height > MaxImagePixels)
             throw AppError(QStringLiteral("the image would be %1 x %2 pixels, more than %3 "
                                           "million; give a smaller --width or --font-size")
@@ -158,6 +165,10 @@ QByteArray ConvertOne(const ConvertOptions& options, const ConvertPlan& plan, qs
     // picture's width; only a too large working image on the way is not asked
     // for.
     ArtSession session;
+    session.SetStyle(*options.Style);
+    session.SetStyleOptions(options.Options);
+    session.SetFont(options.Font);
+    session.SetBackground(options.Background);
     session.TakePicture(std::move(load.Image), load.FullSize, options.Width);
     load = PictureLoad();
     for (const SessionStep& step : options.Steps)

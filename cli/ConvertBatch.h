@@ -38,6 +38,9 @@ struct ConvertOptions {
     int Jobs = 0;                         // 0: the number of cores
     std::optional<TextEncoding> Encoding; // --encoding of the rows and txt
     bool OutputIsTerminal = false;        // standard output is a terminal
+    const ArtStyle* Style = &ClassicStyle();
+    StyleOptions Options;
+    int Columns = 0; // the last --columns; 0 for none
 };
 
 struct ConvertPlan {

@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "convert/Geometry.h"
+#include "convert/Glyphs.h"
 #include "convert/Picture.h"
 #include "convert/WorkLimit.h"
 
@@ -24,6 +25,7 @@ void ArtSession::Replace(QImage picture, QSize pictureSize, QSize workSize) {
     PictureSize = pictureSize;
     Work = workSize;
     WorkCache.reset();
+    SampleCache.reset();
 }
 
 void ArtSession::TakePicture(QImage picture, QSize fullSize, int width) {
@@ -82,6 +84,7 @@ void ArtSession::SetWidth(int width, bool continuing) {
     Width = width;
     Work = work;
     WorkCache.reset();
+    SampleCache.reset();
     Record(step, continuing);
 }
 
@@ -111,6 +114,7 @@ void ArtSession::SetAdjustment(const Adjustment& adjustment, bool continuing) {
     Step step{StepKind::Adjust, {}, 0, Current(), {}};
     Values = adjustment;
     WorkCache.reset();
+    SampleCache.reset();
     Record(step, continuing);
 }
 
@@ -174,6 +178,7 @@ void ArtSession::Restore(const Step& step, bool undo) {
     Values = to.Values;
     Choice = to.Choice;
     WorkCache.reset();
+    SampleCache.reset();
 }
 
 bool ArtSession::Undo() {
@@ -200,8 +205,87 @@ const QImage& ArtSession::WorkImage() const {
     return *WorkCache;
 }
 
+struct ArtSession::Measured {
+    explicit Measured(const QFont& font) : Glyphs(font) {}
+    GlyphCache Glyphs;
+    QString ShapeSymbols; // the symbols Shapes holds
+    std::optional<ShapeTable> Shapes;
+};
+
+ArtSession::Measured& ArtSession::Measure() const {
+    if (!FontCache)
+        FontCache = std::make_shared<Measured>(ArtFont);
+    return *FontCache;
+}
+
+void ArtSession::SetStyle(const ArtStyle& style) {
+    if (&style == CurrentStyle)
+        return;
+    CurrentStyle = &style;
+    SampleCache.reset();
+}
+
+void ArtSession::SetStyleOptions(const StyleOptions& options) {
+    Opts = options;
+}
+
+void ArtSession::SetFont(const QFont& font) {
+    if (font == ArtFont)
+        return;
+    ArtFont = font;
+    FontCache.reset();
+    SampleCache.reset();
+}
+
+void ArtSession::SetBackground(QColor back) {
+    Back = back;
+}
+
+void ArtSession::SetColumns(int columns) {
+    SetWidth(CurrentStyle->OneChar ? columns : columns / 2);
+}
+
+QSize ArtSession::CellSize() const {
+    if (!CurrentStyle->OneChar || Work.isEmpty())
+        return Work;
+    // The cells are CharCell's proportions, never taller than wide squares
+    // allow, so the cells stay within the working image's bound.
+    const QSize cell = Measure().Glyphs.CharCell();
+    const double aspect = std::min(1.0, double(cell.width()) / cell.height());
+    return QSize(Work.width(), std::max(1, int(std::lround(Work.height() * aspect))));
+}
+
+const QImage& ArtSession::SampleImage() const {
+    if (!SampleCache) {
+        const QSize cells = CellSize();
+        SampleCache = HasPicture() ? Adjusted(Pyramid.Resample(cells.width() * CellSamplesX,
+                                                               cells.height() * CellSamplesY),
+                                              Values)
+                                   : QImage();
+    }
+    return *SampleCache;
+}
+
 ArtText ArtSession::Render() const {
-    return RenderArtText(WorkImage(), Choice.SymbolString(), Choice.SentenceStep());
+    StyleInput input;
+    input.SymbolString = Choice.SymbolString();
+    input.Sentence = Choice.SentenceStep();
+    input.Options = Opts;
+    input.Back = Back;
+    if (!CurrentStyle->OneChar) {
+        input.Work = WorkImage();
+        return CurrentStyle->Render(input);
+    }
+    input.Samples = SampleImage();
+    if (CurrentStyle->MeasuresSymbols) {
+        Measured& measured = Measure();
+        if (!measured.Shapes || measured.ShapeSymbols != input.SymbolString) {
+            measured.Shapes = MeasureShapes(measured.Glyphs, input.SymbolString);
+            measured.ShapeSymbols = input.SymbolString;
+        }
+        input.Shapes = &*measured.Shapes;
+    }
+    return CurrentStyle->Render(input);
 }
 
 QImage ArtSession::Preview(QSize size) const {

@@ -5,13 +5,17 @@
 
 #include "common/AppError.h"
 #include "convert/Adjust.h"
+#include "convert/ArtStyle.h"
+#include "convert/ArtText.h"
 #include "convert/Geometry.h"
-#include "convert/Render.h"
+#include "convert/Glyphs.h"
 #include "convert/Resample.h"
 #include "convert/Symbols.h"
 
+#include <QFont>
 #include <QImage>
 #include <QSize>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,6 +67,19 @@ public:
     void Turn(double degrees);
     void SetAdjustment(const Adjustment& adjustment, bool continuing = false);
     void SetSymbols(const SymbolChoice& symbols);
+    // The style and its options; classic is the default.
+    void SetStyle(const ArtStyle& style);
+    void SetStyleOptions(const StyleOptions& options);
+    // The rendering font: the styles of one character a cell take its cell's
+    // proportions, and Shapes its glyphs. Measured only by those styles (a
+    // GUI application must exist then).
+    void SetFont(const QFont& font);
+    // The document's background, which glyphs without a cell background are
+    // fitted against.
+    void SetBackground(QColor back);
+    // Characters across: classic cells hold two, so they take half as many
+    // pixels; the width is clamped to the range as SetWidth does.
+    void SetColumns(int columns);
 
     // The history of the picture since it was taken: every width, flip,
     // turn, adjustment and symbol choice that changed something is a step.
@@ -89,11 +106,17 @@ public:
     QSize WorkSize() const { return Work; }
     const Adjustment& Adjust() const { return Values; }
     const SymbolChoice& Symbols() const { return Choice; }
+    const ArtStyle& Style() const { return *CurrentStyle; }
+    const StyleOptions& Options() const { return Opts; }
+    const QFont& Font() const { return ArtFont; }
+    // The grid of cells the art has: WorkSize for classic, else as many rows
+    // as keep the picture's proportions in the font's cells.
+    QSize CellSize() const;
 
     // The working image: the picture resampled to WorkSize and adjusted
     // (RGB888); null before the first picture.
     const QImage& WorkImage() const;
-    // Its text with the current symbols.
+    // Its cells in the current style with the current symbols.
     ArtText Render() const;
     // The adjusted picture at a level at least as large as size, for a view.
     QImage Preview(QSize size) const;
@@ -143,6 +166,16 @@ private:
     Adjustment Values;
     SymbolChoice Choice;
     mutable std::optional<QImage> WorkCache;
+    const ArtStyle* CurrentStyle = &ClassicStyle();
+    StyleOptions Opts;
+    QFont ArtFont = DefaultRenderingFont();
+    QColor Back = Qt::white;
+    // Measured from the font when a style needs it, kept while it holds.
+    struct Measured;
+    mutable std::shared_ptr<Measured> FontCache;
+    Measured& Measure() const;
+    mutable std::optional<QImage> SampleCache;
+    const QImage& SampleImage() const;
 };
 
 } // namespace tg

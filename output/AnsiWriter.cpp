@@ -24,9 +24,13 @@ void AppendColour(QByteArray& out, char plane, int r, int g, int b) {
     out += 'm';
 }
 
-void AppendUtf8(QByteArray& out, QChar ch) {
-    const char16_t c = ch.unicode();
-    if (c < 0x80) {
+void AppendUtf8(QByteArray& out, char32_t c) {
+    if (c >= 0x10000) {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x80) {
         out += char(c);
     } else if (c < 0x800) {
         out += char(0xC0 | (c >> 6));
@@ -44,15 +48,19 @@ QByteArray BuildAnsi(const QImage& work, const ArtText& art, std::optional<QColo
     QByteArray out;
     if (art.Cells.empty())
         return out;
-    const QImage image =
-        work.format() == QImage::Format_RGB888 ? work : work.convertToFormat(QImage::Format_RGB888);
+    // The cells' own colours where the style gives them, else their pixels'.
+    const QImage& colours = art.Fg.isNull() ? work : art.Fg;
+    const QImage image = colours.format() == QImage::Format_RGB888
+                             ? colours
+                             : colours.convertToFormat(QImage::Format_RGB888);
     // A colour sequence is about 19 bytes; most cells of a photo change colour.
     out.reserve(qsizetype(art.Height) * (art.Width * 22 + 24));
     for (int y = 0; y < art.Height; ++y) {
-        if (back)
+        if (back && art.Bg.isNull())
             AppendColour(out, '4', back->red(), back->green(), back->blue());
         const uchar* row = image.constScanLine(y);
-        int last = -1;
+        const uchar* backs = art.Bg.isNull() ? nullptr : art.Bg.constScanLine(y);
+        int last = -1, lastBack = -1;
         for (int x = 0; x < art.Width; ++x) {
             const ArtCell& cell = art.Cells[size_t(y) * art.Width + x];
             if (cell.Length == 0)
@@ -62,9 +70,21 @@ QByteArray BuildAnsi(const QImage& work, const ArtText& art, std::optional<QColo
                 AppendColour(out, '3', row[3 * x], row[3 * x + 1], row[3 * x + 2]);
                 last = colour;
             }
-            AppendUtf8(out, cell.First);
+            if (backs != nullptr) {
+                const uchar* b = backs + 3 * x;
+                const int colour = b[0] << 16 | b[1] << 8 | b[2];
+                if (colour != lastBack) {
+                    AppendColour(out, '4', b[0], b[1], b[2]);
+                    lastBack = colour;
+                }
+            }
+            if (cell.Length > 1 && cell.First.isHighSurrogate() && cell.Second.isLowSurrogate()) {
+                AppendUtf8(out, QChar::surrogateToUcs4(cell.First, cell.Second));
+                continue;
+            }
+            AppendUtf8(out, cell.First.unicode());
             if (cell.Length > 1)
-                AppendUtf8(out, cell.Second);
+                AppendUtf8(out, cell.Second.unicode());
         }
         out += "\x1b[0m\n";
     }

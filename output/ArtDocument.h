@@ -4,6 +4,8 @@
 
 #include "common/Product.h"
 #include "common/TextCodec.h"
+#include "convert/ArtText.h"
+#include "convert/Glyphs.h"
 #include "convert/Render.h"
 
 #include <QByteArray>
@@ -36,7 +38,15 @@ struct ArtDocument {
     QByteArray Encoder;
     // The encoding of the plain text rows (txt); none for the rule of new text.
     std::optional<TextEncoding> Encoding;
+
+    // The colours of the cells' glyphs: the cells' own where the style gives
+    // them, else the working image's.
+    QImage CellColors() const { return Art != nullptr && !Art->Fg.isNull() ? Art->Fg : Work; }
 };
+
+// The size in pixels of the bitmap that holds every cell at the font's size.
+// Needs a QGuiApplication for the font.
+QSize ArtBitmapSize(const ArtDocument& document);
 
 // A bitmap that holds every cell of the art, drawn as the window draws it.
 // Needs a QGuiApplication for the font. Throws AppError when the bitmap cannot

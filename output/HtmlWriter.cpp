@@ -82,7 +82,27 @@ QStringList BuildHtml(const HtmlPage& page) {
           << QStringLiteral("<pre><font style=\"font-size:") + size + QStringLiteral("pt\">");
 
     const QImage work = page.Work.convertToFormat(QImage::Format_RGB888);
-    for (int y = 0; y < work.height(); ++y) {
+    const ArtText* art = page.Art != nullptr && page.Art->CellChars == 1 ? page.Art : nullptr;
+    for (int y = 0; art != nullptr && y < std::min(art->Height, work.height()); ++y) {
+        const uchar* pixel = work.constScanLine(y);
+        const uchar* back = art->Bg.isNull() ? nullptr : art->Bg.constScanLine(y);
+        QString row;
+        row.reserve(work.width() * 60);
+        for (int x = 0; x < std::min(art->Width, work.width()); ++x, pixel += 3) {
+            row += QLatin1String("<font color=");
+            row += ColorToHtml(pixel[0], pixel[1], pixel[2]);
+            if (back != nullptr) {
+                row += QLatin1String(" style=\"background-color:");
+                row += ColorToHtml(back[3 * x], back[3 * x + 1], back[3 * x + 2]);
+                row += QLatin1Char('"');
+            }
+            row += QLatin1Char('>');
+            row += HtmlEscape(art->Cells[size_t(y) * art->Width + x].Text());
+            row += QLatin1String("</font>");
+        }
+        lines << row;
+    }
+    for (int y = 0; art == nullptr && y < work.height(); ++y) {
         const uchar* pixel = work.constScanLine(y);
         const QString line = page.Lines.value(y);
         QString row;

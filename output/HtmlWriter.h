@@ -3,6 +3,7 @@
 // working image, holding that pixel's cell of the text rows.
 
 #include "common/TextCodec.h"
+#include "convert/ArtText.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -30,6 +31,10 @@ struct HtmlPage {
     QString Title;   // the page's title
     QString Caption; // the product's caption, for the generator and the credit
     QString Site;    // the product's web address, for the credit link
+    // The cells of a style of one character a cell: each element holds its
+    // cell's character, on the cell's background where the style gives one
+    // (Art->Bg). Null for the classic rows.
+    const ArtText* Art = nullptr;
 };
 
 // The encoding the page is written in: the system's 8-bit code page when

@@ -6,6 +6,7 @@
 #include "output/HtmlWriter.h"
 #include "output/ImageWriter.h"
 #include "output/RtfWriter.h"
+#include "output/SvgWriter.h"
 #include "output/TextWriter.h"
 
 #include <algorithm>
@@ -26,7 +27,8 @@ OutputDocument Lines(QStringList lines, std::optional<TextEncoding> encoding = s
 
 OutputDocument WriteHtml(const OutputType&, const ArtDocument& document) {
     HtmlPage page;
-    page.Work = document.Work;
+    page.Work = document.CellColors();
+    page.Art = document.Art;
     page.Lines = document.Lines;
     page.Back = document.Back;
     page.FontSize = std::max(1, document.Font.pointSize());
@@ -66,7 +68,22 @@ OutputDocument WriteAnsi(const OutputType&, const ArtDocument& document) {
                       document.BackGiven ? std::optional<QColor>(document.Back) : std::nullopt)};
 }
 
-const std::array<OutputType, 8> Table{{
+OutputDocument WriteSvg(const OutputType&, const ArtDocument& document) {
+    if (document.Art == nullptr)
+        return {};
+    return {{}, BuildSvg(document)};
+}
+
+// The rows as UTF-8 text with line feeds, without the credit.
+OutputDocument WriteUtf8(const OutputType&, const ArtDocument& document) {
+    OutputDocument out;
+    for (const QString& line : document.Lines)
+        out.Bytes += line.toUtf8() + '\n';
+    out.Lines = document.Lines;
+    return out;
+}
+
+const std::array<OutputType, 10> Table{{
     {"html", "HTML Files (*.htm)", 1, ".htm;.html", false, WriteHtml},
     {"txt", "TXT Files (*.txt)", 2, ".txt", false, WriteText},
     {"rtf", "Rich Text (*.rtf)", 3, ".rtf", false, WriteRichText},
@@ -75,6 +92,8 @@ const std::array<OutputType, 8> Table{{
     {"gif", "GIF Image (*.gif)", 6, ".gif", true, WriteImage},
     {"png", "PNG Image (*.png)", 7, ".png", true, WriteImage},
     {"ansi", nullptr, 0, "", false, WriteAnsi},
+    {"svg", nullptr, 0, ".svg", true, WriteSvg},
+    {"utf8", nullptr, 0, "", false, WriteUtf8},
 }};
 
 // Index of the first character of the file name within a path.

@@ -5,8 +5,13 @@
 #include "tests/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QPushButton>
 #include <QSlider>
@@ -188,6 +193,67 @@ TEST_F(SameStepsTest, ConverterRowsAreTheWindowsArtLines) {
         EXPECT_EQ(Form->WorkView.size(), c.Work);
         EXPECT_EQ(run.Out, tg::LinesToBytes(Form->ArtLines));
         EXPECT_EQ(Form->ArtLines.size(), c.Work.height());
+    }
+    EXPECT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join(' ').toStdString();
+    EXPECT_EQ(Dialogs->Unexpected, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The window's style controls and the converter's options give the same
+// cells, and Export writes the converter's bytes.
+TEST_F(SameStepsTest, StylesGiveTheConvertersCellsAndExportItsBytes) {
+    const QString png = WritePicture(QStringLiteral("images/photo.png"), Photo(400, 300));
+    const struct {
+        int Style;
+        bool Invert;
+        int Dither;
+        QStringList Arguments;
+    } cases[] = {
+        {1, false, 0, {"--style", "shapes"}},
+        {2, false, 0, {"--style", "blocks"}},
+        {3, true, 2, {"--style", "braille", "--invert", "--dither", "diffusion"}},
+        {1, false, 1, {"--style", "shapes", "--dither", "ordered"}},
+        {0, true, 2, {"--invert", "--dither", "diffusion"}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        ++run;
+        Form = std::make_unique<TForm1>(Folder.path());
+        Form->FirstStart = false;
+        Form->show();
+        Open(png);
+        Form->TrackBarSize->setValue(40);
+        Form->CheckBoxInvert->setChecked(c.Invert);
+        Form->ComboBoxDither->setCurrentIndex(c.Dither);
+        Form->ComboBoxStyle->setCurrentIndex(c.Style);
+        emit Form->ComboBoxStyle->activated(c.Style);
+        for (const char* type : {"ansi", "png", "svg"}) {
+            const QString name = QStringLiteral("out%1.").arg(run) +
+                                 (QLatin1String(type) == QLatin1String("ansi") ? "ans" : type);
+            const QString out = Path(QStringLiteral("saves/") + name);
+            const ConverterRun converted = RunConverter(
+                QStringList{png, "--width", "40", "-f", type, "-o", Path(name)} + c.Arguments);
+            ASSERT_EQ(converted.Status, 0) << converted.Err.toStdString();
+            Dialogs->Then([out](QDialog& dialog) {
+                auto& files = dynamic_cast<QFileDialog&>(dialog);
+                const QString pattern = QFileInfo(out).suffix();
+                for (const QString& filter : files.nameFilters())
+                    if (filter.contains(QStringLiteral("*.") + pattern))
+                        files.selectNameFilter(filter);
+                files.selectFile(out);
+                static_cast<QDialog&>(files).accept();
+                return files.result();
+            });
+            Form->MExport->trigger();
+            QFile exported(out), written(Path(name));
+            ASSERT_TRUE(exported.open(QIODevice::ReadOnly)) << type;
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << type;
+            EXPECT_EQ(exported.readAll(), written.readAll()) << type;
+        }
     }
     EXPECT_TRUE(Dialogs->Errors.isEmpty()) << Dialogs->Errors.join(' ').toStdString();
     EXPECT_EQ(Dialogs->Unexpected, 0);

@@ -22,7 +22,7 @@ TEST(OutputTypes, TheSaveDialogAndTheConverterReadOneTable) {
         EXPECT_EQ(tg::SaveTypeExtension(type), QStringLiteral(".htm"));
     EXPECT_EQ(tg::OutputTypeOfSave(0), nullptr);
     EXPECT_EQ(tg::OutputTypeNames(QStringLiteral(",")),
-              QStringLiteral("html,txt,rtf,bmp,jpg,gif,png,ansi"));
+              QStringLiteral("html,txt,rtf,bmp,jpg,gif,png,ansi,svg,utf8"));
 
     const struct {
         const char* Path;
@@ -30,7 +30,7 @@ TEST(OutputTypes, TheSaveDialogAndTheConverterReadOneTable) {
     } paths[] = {
         {"a.HTML", "html"}, {"a.htm", "html"},  {"dir.v2/a.Jpeg", "jpg"}, {"a.jif", "jpg"},
         {"a.txt", "txt"},   {"a.rtf", "rtf"},   {"a.tar.gz", nullptr},    {"dir.v2/a", nullptr},
-        {"a.", nullptr},    {"a.ans", nullptr},
+        {"a.", nullptr},    {"a.ans", nullptr}, {"a.SVG", "svg"},
     };
     for (const auto& p : paths) {
         SCOPED_TRACE(p.Path);

@@ -1,0 +1,41 @@
+#include "convert/ArtStyle.h"
+
+#include <QStringList>
+#include <array>
+
+namespace tg {
+
+namespace {
+
+const std::array<ArtStyle, 4> Styles{{
+    {"classic", "Classic", false, false, RenderClassic},
+    {"shapes", "Shapes", true, true, RenderShapes},
+    {"blocks", "Blocks", true, false, RenderBlocks},
+    {"braille", "Braille", true, false, RenderBraille},
+}};
+
+} // namespace
+
+std::span<const ArtStyle> ArtStyles() {
+    return Styles;
+}
+
+const ArtStyle& ClassicStyle() {
+    return Styles.front();
+}
+
+const ArtStyle* ArtStyleNamed(const QString& name) {
+    for (const ArtStyle& style : Styles)
+        if (name.compare(QLatin1String(style.Name), Qt::CaseInsensitive) == 0)
+            return &style;
+    return nullptr;
+}
+
+QString ArtStyleNames(const QString& separator) {
+    QStringList names;
+    for (const ArtStyle& style : Styles)
+        names << QString::fromLatin1(style.Name);
+    return names.join(separator);
+}
+
+} // namespace tg
