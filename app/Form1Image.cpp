@@ -148,6 +148,10 @@ void TForm1::MCopyClick() {
         EditorCopyClick();
         return;
     }
+    if (page == TabSheetImage) {
+        ImageCopyClick();
+        return;
+    }
     const QString text =
         page == TabSheetText ? RichEditText->toPlainText() : ArtLines.join(QLatin1Char('\n'));
     QGuiApplication::clipboard()->setText(text);

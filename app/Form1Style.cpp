@@ -66,7 +66,7 @@ void TForm1::BuildStyleControls(QBoxLayout* row) {
     row->addWidget(LabelDither);
     row->addWidget(ComboBoxDither);
 
-    // Shortcuts of the Image page: its edits keep their own copy.
+    // The zoom's keys on the Image page.
     const auto action = [this](const char* name, std::initializer_list<QKeySequence> keys) {
         auto* act = Named(new QAction(TabSheetImage), name);
         act->setShortcuts(QList<QKeySequence>(keys));
@@ -74,13 +74,11 @@ void TForm1::BuildStyleControls(QBoxLayout* row) {
         TabSheetImage->addAction(act);
         return act;
     };
-    ImageCopy = action("ImageCopy", {QKeySequence(Qt::CTRL | Qt::Key_C)});
     QAction* zoomIn = action("ImageZoomIn", {QKeySequence(Qt::CTRL | Qt::Key_Plus),
                                              QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     QAction* zoomOut = action("ImageZoomOut", {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
     QAction* zoomActual = action("ImageZoomActual", {QKeySequence(Qt::CTRL | Qt::Key_0)});
     QAction* zoomFit = action("ImageZoomFit", {QKeySequence(Qt::CTRL | Qt::Key_9)});
-    connect(ImageCopy, &QAction::triggered, this, [this] { Guard([this] { ImageCopyClick(); }); });
     connect(zoomIn, &QAction::triggered, ScrollBoxASCII, &ArtScrollView::ZoomIn);
     connect(zoomOut, &QAction::triggered, ScrollBoxASCII, &ArtScrollView::ZoomOut);
     connect(zoomActual, &QAction::triggered, ScrollBoxASCII, &ArtScrollView::ZoomActual);
@@ -159,10 +157,12 @@ void TForm1::MExportClick() {
 }
 
 void TForm1::ImageCopyClick() {
-    if (Art.Cells.empty())
-        return;
     auto* data = new QMimeData;
-    data->setText(ArtLines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    data->setText(ArtLines.join(QLatin1Char('\n')));
+    if (Art.Cells.empty()) {
+        QGuiApplication::clipboard()->setMimeData(data);
+        return;
+    }
     tg::HtmlPage page;
     page.Work = Art.Fg.isNull() ? WorkView : Art.Fg;
     page.Lines = ArtLines;

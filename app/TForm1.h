@@ -395,7 +395,6 @@ public:
     QCheckBox* CheckBoxInvert = nullptr;
     QLabel* LabelDither = nullptr;
     QComboBox* ComboBoxDither = nullptr;
-    QAction* ImageCopy = nullptr;
     QLabel* LabelSet = nullptr;
     QComboBox* ComboBoxSet = nullptr;
     QGroupBox* GroupBoxOptions = nullptr;
