@@ -215,7 +215,7 @@ bool TForm1::TakePicture(const QString& path) {
     // kept.
     tg::PictureRequest request;
     request.Refusal = [](QSize picture) { return tg::ArtSession::TakeRefusal(picture); };
-    request.Cover = [](QSize picture) { return tg::ArtSession::UsableSize(picture); };
+    request.Cover = [](QSize picture) { return tg::ArtSession::UsableSize(picture, 0, true); };
     request.Progress = [stop, done, total](qint64 rows, qint64 of) {
         done->store(rows);
         total->store(of);

@@ -141,7 +141,9 @@ QByteArray ConvertOne(const ConvertOptions& options, const ConvertPlan& plan, qs
     // is decoded; later steps are refused by the session.
     request.Refusal = [&](QSize size) { return ArtSession::TakeRefusal(size, options.Width); };
     // Only the level of the picture that the conversion uses is kept.
-    request.Cover = [&](QSize size) { return ArtSession::UsableSize(size, request.TargetWidth); };
+    request.Cover = [&](QSize size) {
+        return ArtSession::UsableSize(size, request.TargetWidth, options.Style->OneChar);
+    };
     PictureLoad load;
     if (picture == StandardInput) {
         if (input.isEmpty())

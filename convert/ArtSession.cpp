@@ -52,9 +52,15 @@ QString ArtSession::TakeRefusal(QSize pictureSize, int width) {
     return WorkSizeRefusal(TakeWorkSize(pictureSize, width));
 }
 
-QSize ArtSession::UsableSize(QSize pictureSize, int width) {
+QSize ArtSession::UsableSize(QSize pictureSize, int width, bool samples) {
     if (pictureSize.isEmpty())
         return pictureSize;
+    // The styles of one character a cell read CellSamplesX x CellSamplesY
+    // samples a cell.
+    if (samples)
+        return QSize(UsableSize(pictureSize, width).width() * CellSamplesX,
+                     UsableSize(pictureSize, width).height() * CellSamplesY)
+            .boundedTo(pictureSize);
     if (width > 0)
         return TakeWorkSize(pictureSize, width);
     // The widest working image, upright and turned a quarter, within the
@@ -68,7 +74,6 @@ QSize ArtSession::UsableSize(QSize pictureSize, int width) {
                            std::min(turned.height(), MaxWorkSide), view.height()}))
         .boundedTo(pictureSize);
 }
-
 
 void ArtSession::SetWidth(int width, bool continuing) {
     width = std::clamp(width, MinArtWidth, MaxArtWidth);

@@ -49,7 +49,7 @@ public:
     // working image there; without one, any working image (also quarter
     // turned) and a view of up to PreviewSide pixels. Free turns and larger
     // views read from that level.
-    static QSize UsableSize(QSize pictureSize, int width = 0);
+    static QSize UsableSize(QSize pictureSize, int width = 0, bool samples = false);
     static constexpr int PreviewSide = 2048;
     // The working width; the height follows the picture's proportions. The
     // width is clamped to the range.
