@@ -143,99 +143,98 @@ TEST_F(Converter, ArgumentsThatAreNotUtf8AreRefusedByName) {
         EXPECT_EQ(process.readAllStandardError(), QByteArray(c.Error));
         EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
         EXPECT_FALSE(QFile::exists(output));
-        TEST_F(Converter, ImpossibleStylesAndColumnsAreUsageErrors) {
-            const QString picture = Picture("p.png", Solid(20, 20, Qt::black));
-            const QStringList bad[] = {
-                {picture, "--columns", "0"},
-                {picture, "--columns", "100000"},
-                {picture, "--style", "shapes", "--columns", "301"},
-                {picture, "--columns", "19"},
-                {picture, "--style", "nonsense"},
-                {picture, "--dither", "noise"},
-            };
-            for (const QStringList& arguments : bad) {
-                SCOPED_TRACE(arguments.join(' ').toStdString());
-                const ConverterRun run = RunConverter(arguments);
-                EXPECT_EQ(run.Status, 2);
-                EXPECT_TRUE(run.Out.isEmpty());
-                EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
-            }
-            // Columns are characters: classic cells take two.
-            const struct {
-                QStringList Arguments;
-                int Characters;
-            } good[] = {
-                {{"--columns", "40"}, 40},
-                {{"--columns", "41"}, 40},
-                {{"--style", "blocks", "--columns", "33", "-f", "utf8"}, 33},
-                {{"--style", "braille", "--columns", "300", "-f", "utf8"}, 300},
-            };
-            for (const auto& c : good) {
-                SCOPED_TRACE(c.Arguments.join(' ').toStdString());
-                const ConverterRun run = RunConverter(QStringList{picture} + c.Arguments);
-                ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
-                EXPECT_EQ(QString::fromUtf8(run.Out)
-                              .section(QLatin1Char('\n'), 0, 0)
-                              .remove(QLatin1Char('\r'))
-                              .size(),
-                          c.Characters);
-            }
-        }
+    }
+}
 
-        // A program folder of another user holding a file this user may write: the
-        // file is written in place, so hard links to it see the new content, and a
-        // new file in that folder still fails as before.
-        TEST_F(Converter, WritesAWritableFileInAFolderItMayNotWriteTo) {
-            if (::geteuid() != 0)
-                GTEST_SKIP() << "needs root to prepare another user's folder";
-            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-                GTEST_SKIP() << "setpriv (util-linux) is not installed";
-            const passwd* nobody = ::getpwnam("nobody");
-            if (nobody == nullptr)
-                GTEST_SKIP() << "the machine has no unprivileged user nobody";
-            const auto own = [nobody](const QString& path) {
-                ASSERT_EQ(
-                    ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid),
-                    0);
-            };
-            ASSERT_EQ(::chmod(QFile::encodeName(Folder.path()).constData(), 0755), 0);
-            const QString picture = Picture("black.png", Solid(4, 2, Qt::black));
-            const QString out = Folder.filePath("out.htm");
-            const QString link = Folder.filePath("link.htm");
-            {
-                QFile file(out);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write("old");
-            }
-            own(out);
-            ASSERT_EQ(
-                ::link(QFile::encodeName(out).constData(), QFile::encodeName(link).constData()), 0);
+TEST_F(Converter, ImpossibleStylesAndColumnsAreUsageErrors) {
+    const QString picture = Picture("p.png", Solid(20, 20, Qt::black));
+    const QStringList bad[] = {
+        {picture, "--columns", "0"},
+        {picture, "--columns", "100000"},
+        {picture, "--style", "shapes", "--columns", "301"},
+        {picture, "--columns", "19"},
+        {picture, "--style", "nonsense"},
+        {picture, "--dither", "noise"},
+    };
+    for (const QStringList& arguments : bad) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const ConverterRun run = RunConverter(arguments);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_TRUE(run.Out.isEmpty());
+        EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
+    }
+    // Columns are characters: classic cells take two.
+    const struct {
+        QStringList Arguments;
+        int Characters;
+    } good[] = {
+        {{"--columns", "40"}, 40},
+        {{"--columns", "41"}, 40},
+        {{"--style", "blocks", "--columns", "33", "-f", "utf8"}, 33},
+        {{"--style", "braille", "--columns", "300", "-f", "utf8"}, 300},
+    };
+    for (const auto& c : good) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        const ConverterRun run = RunConverter(QStringList{picture} + c.Arguments);
+        ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.Out)
+                      .section(QLatin1Char('\n'), 0, 0)
+                      .remove(QLatin1Char('\r'))
+                      .size(),
+                  c.Characters);
+    }
+}
 
-            const auto runAsNobody = [nobody](const QStringList& arguments) {
-                QProcess process;
-                process.start(
-                    QStringLiteral("setpriv"),
-                    QStringList{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-                                QStringLiteral("--regid=%1").arg(nobody->pw_gid),
-                                QStringLiteral("--clear-groups"),
-                                QStringLiteral(TESSAGLYPH_BINARY_DIR "/tessaglyph-convert")} +
-                        arguments);
-                EXPECT_TRUE(process.waitForFinished(60000));
-                return std::make_pair(process.exitCode(), process.readAllStandardError());
-            };
-            const auto [status, err] = runAsNobody({picture, "-o", out});
-            ASSERT_EQ(status, 0) << err.toStdString();
-            QFile written(out), linked(link);
-            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-            ASSERT_TRUE(linked.open(QIODevice::ReadOnly));
-            const QByteArray content = written.readAll();
-            EXPECT_TRUE(content.startsWith("<HTML>")) << content.left(40).toStdString();
-            EXPECT_EQ(linked.readAll(), content);
-            EXPECT_EQ(QFileInfo(out).ownerId(), nobody->pw_uid);
+// A program folder of another user holding a file this user may write: the
+// file is written in place, so hard links to it see the new content, and a
+// new file in that folder still fails as before.
+TEST_F(Converter, WritesAWritableFileInAFolderItMayNotWriteTo) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to prepare another user's folder";
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        GTEST_SKIP() << "setpriv (util-linux) is not installed";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        GTEST_SKIP() << "the machine has no unprivileged user nobody";
+    const auto own = [nobody](const QString& path) {
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder.path()).constData(), 0755), 0);
+    const QString picture = Picture("black.png", Solid(4, 2, Qt::black));
+    const QString out = Folder.filePath("out.htm");
+    const QString link = Folder.filePath("link.htm");
+    {
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    own(out);
+    ASSERT_EQ(::link(QFile::encodeName(out).constData(), QFile::encodeName(link).constData()), 0);
 
-            const QString fresh = Folder.filePath("new.htm");
-            const auto [freshStatus, freshErr] = runAsNobody({picture, "-o", fresh});
-            EXPECT_EQ(freshStatus, 1);
-            EXPECT_TRUE(freshErr.contains("Cannot create file")) << freshErr.toStdString();
-            EXPECT_FALSE(QFileInfo::exists(fresh));
-        }
+    const auto runAsNobody = [nobody](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                                  QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                                  QStringLiteral("--clear-groups"),
+                                  QStringLiteral(TESSAGLYPH_BINARY_DIR "/tessaglyph-convert")} +
+                          arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return std::make_pair(process.exitCode(), process.readAllStandardError());
+    };
+    const auto [status, err] = runAsNobody({picture, "-o", out});
+    ASSERT_EQ(status, 0) << err.toStdString();
+    QFile written(out), linked(link);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(linked.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    EXPECT_TRUE(content.startsWith("<HTML>")) << content.left(40).toStdString();
+    EXPECT_EQ(linked.readAll(), content);
+    EXPECT_EQ(QFileInfo(out).ownerId(), nobody->pw_uid);
+
+    const QString fresh = Folder.filePath("new.htm");
+    const auto [freshStatus, freshErr] = runAsNobody({picture, "-o", fresh});
+    EXPECT_EQ(freshStatus, 1);
+    EXPECT_TRUE(freshErr.contains("Cannot create file")) << freshErr.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+}
