@@ -176,10 +176,7 @@ CommandLine MakeOptionTable(Options& options, bool& help, bool& version) {
                      throw UsageError(name, QStringLiteral("needs a file name"));
                  options.Output = value;
              })
-        .Add({"-h", "--help"}, QString(), "show this help and exit",
-             [&help](const QString&, const QString&) { help = true; })
-        .Add({"--version"}, QString(), "show the version and exit",
-             [&version](const QString&, const QString&) { version = true; });
+        .AddHelpAndVersion(help, version);
     return line;
 }
 
@@ -362,14 +359,8 @@ int RunBanner(const QStringList& arguments, FILE* out, FILE* err) {
         const CommandLine line = MakeOptionTable(options, help, version);
         line.Parse(arguments);
         options.OutputIsTerminal = IsTerminal(out);
-        if (help) {
-            std::fputs(Usage(line).toUtf8().constData(), out);
+        if (AnswerHelpOrVersion(help, version, Usage(line), Program, out))
             return ExitDone;
-        }
-        if (version) {
-            std::fputs(VersionText(Program).toUtf8().constData(), out);
-            return ExitDone;
-        }
         if (options.Texts.isEmpty())
             throw UsageError(QStringLiteral("no text given (see --help)"));
         if (options.Texts.count(QStringLiteral("-")) > 1)

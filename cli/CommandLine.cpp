@@ -32,6 +32,21 @@ CommandLine& CommandLine::Add(QStringList names, QString value, QString help,
     return *this;
 }
 
+CommandLine& CommandLine::AddHelpAndVersion(bool& help, bool& version) {
+    return Add({"-h", "--help"}, QString(), "show this help and exit",
+               [&help](const QString&, const QString&) { help = true; })
+        .Add({"--version"}, QString(), "show the version and exit",
+             [&version](const QString&, const QString&) { version = true; });
+}
+
+bool AnswerHelpOrVersion(bool help, bool version, const QString& usage, const QString& program,
+                         FILE* out) {
+    if (!help && !version)
+        return false;
+    std::fputs((help ? usage : VersionText(program)).toUtf8().constData(), out);
+    return true;
+}
+
 const Option* CommandLine::Find(const QString& name) const {
     for (const Option& option : Options)
         if (option.Names.contains(name))

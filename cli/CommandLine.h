@@ -52,6 +52,9 @@ public:
     CommandLine& Add(QStringList names, QString value, QString help,
                      std::function<void(const QString& name, const QString& value)> take);
 
+    // Adds -h/--help and --version, which set the flags given.
+    CommandLine& AddHelpAndVersion(bool& help, bool& version);
+
     // Runs the options' Take and Positional in the order given. Throws
     // UsageError for an unknown option, a missing value, a value given to a
     // flag, and whatever the options throw.
@@ -67,6 +70,10 @@ private:
 
 // "PROGRAM (PRODUCT) VERSION", for --version.
 QString VersionText(const QString& program);
+// Writes the usage for --help, else the version for --version; true when
+// either was asked, so the command is done.
+bool AnswerHelpOrVersion(bool help, bool version, const QString& usage, const QString& program,
+                         FILE* out);
 
 // A whole number within a range, or UsageError "takes a whole number from
 // MIN to MAX, not 'TEXT'".

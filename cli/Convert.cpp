@@ -257,10 +257,7 @@ CommandLine MakeOptionTable(ConvertOptions& options, bool& help, bool& version) 
              [&options](const QString& name, const QString& value) {
                  options.Title = CheckedText(name, value);
              })
-        .Add({"-h", "--help"}, QString(), "show this help and exit",
-             [&help](const QString&, const QString&) { help = true; })
-        .Add({"--version"}, QString(), "show the version and exit",
-             [&version](const QString&, const QString&) { version = true; });
+        .AddHelpAndVersion(help, version);
     return line;
 }
 
@@ -312,14 +309,8 @@ int RunConvert(int argc, char** argv, FILE* out, FILE* err) {
         const CommandLine line = MakeOptionTable(options, help, version);
         line.Parse(DecodeArguments(line, RawArguments(argc, argv)));
         options.OutputIsTerminal = IsTerminal(out);
-        if (help) {
-            std::fputs(Usage(line).toUtf8().constData(), out);
+        if (AnswerHelpOrVersion(help, version, Usage(line), Program, out))
             return ExitDone;
-        }
-        if (version) {
-            std::fputs(VersionText(Program).toUtf8().constData(), out);
-            return ExitDone;
-        }
         if (options.Pictures.isEmpty())
             throw UsageError(QStringLiteral("no picture given (see --help)"));
         // Characters across, in the style's cells.
