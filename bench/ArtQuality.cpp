@@ -5,6 +5,8 @@
 // the structural similarity of their gray levels and their mean colour
 // difference (CIE76 delta E).
 // Usage: ArtQuality PHOTO ANSI_FILE [FONT_FAMILY] [DRAWN.png]
+//        ArtQuality --rows PHOTO COLUMNS: the rows of the photo at COLUMNS
+//        cells of 8 x 16 pixels, so every tool is given the same size.
 #include "convert/ArtStyle.h"
 
 #include <QFile>
@@ -15,6 +17,8 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -261,6 +265,15 @@ double DeltaE(const std::vector<float>& a, const std::vector<float>& b) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--rows") == 0) {
+        const QImage photo(QString::fromLocal8Bit(argv[2]));
+        const int columns = std::atoi(argv[3]);
+        if (photo.isNull() || columns <= 0)
+            return 1;
+        const double rows = double(columns) * CellW * photo.height() / photo.width() / CellH;
+        std::printf("%d\n", std::max(1, int(std::lround(rows))));
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: ArtQuality PHOTO ANSI_FILE [FONT_FAMILY] [DRAWN.png]\n");
         return 2;

@@ -134,15 +134,17 @@ QByteArray ConvertOne(const ConvertOptions& options, const ConvertPlan& plan, qs
     // Without a turn the working image is as wide as the last width asked
     // for (or at most the widest width), so a JPEG may be decoded at a
     // reduced scale; a turn may bring the picture's height across, and then
-    // it is read in full.
+    // it is read in full. The styles of one character a cell read
+    // CellSamplesX samples across a cell, so their picture stays that wide.
+    const int width = options.Turns ? 0 : options.Width > 0 ? options.Width : MaxArtWidth;
     PictureRequest request;
-    request.TargetWidth = options.Turns ? 0 : options.Width > 0 ? options.Width : MaxArtWidth;
+    request.TargetWidth = options.Style->OneChar ? width * CellSamplesX : width;
     // A picture whose working image would be too large is refused before it
     // is decoded; later steps are refused by the session.
     request.Refusal = [&](QSize size) { return ArtSession::TakeRefusal(size, options.Width); };
     // Only the level of the picture that the conversion uses is kept.
     request.Cover = [&](QSize size) {
-        return ArtSession::UsableSize(size, request.TargetWidth, options.Style->OneChar);
+        return ArtSession::UsableSize(size, width, options.Style->OneChar);
     };
     PictureLoad load;
     if (picture == StandardInput) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -237,4 +238,36 @@ TEST_F(Converter, WritesAWritableFileInAFolderItMayNotWriteTo) {
     EXPECT_EQ(freshStatus, 1);
     EXPECT_TRUE(freshErr.contains("Cannot create file")) << freshErr.toStdString();
     EXPECT_FALSE(QFileInfo::exists(fresh));
+}
+
+// A JPEG may be decoded at a reduced scale, but never below the samples the
+// styles of one character a cell read: a half black, half white cell keeps
+// its sharp edge and its pure colours.
+TEST_F(Converter, ReducedJpegsKeepTheSamplesOfTheCells) {
+    // 16 pixels a cell at 20 columns: the left half of every cell black.
+    QImage stripes(320, 160, QImage::Format_RGB888);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixelColor(x, y, x % 16 < 8 ? Qt::black : Qt::white);
+    const QString path = Folder.filePath("stripes.jpg");
+    ASSERT_TRUE(stripes.save(path, "JPEG", 100));
+    const ConverterRun run =
+        RunConverter({path, "--style", "blocks", "--columns", "20", "-f", "ansi"});
+    ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
+    const QString text = QString::fromUtf8(run.Out);
+    const QRegularExpression colour(QStringLiteral("[34]8;2;(\\d+);(\\d+);(\\d+)"));
+    int colours = 0, grays = 0;
+    for (const QRegularExpressionMatch& m : colour.globalMatch(text)) {
+        ++colours;
+        for (int i = 1; i <= 3; ++i)
+            grays += m.captured(i).toInt() >= 12 && m.captured(i).toInt() <= 243;
+    }
+    EXPECT_EQ(grays, 0);
+    EXPECT_GT(colours, 0);
+    QString glyphs = text;
+    glyphs.remove(QRegularExpression(QStringLiteral("\x1b\\[[0-9;]*m|[\r\n]")));
+    ASSERT_FALSE(glyphs.isEmpty());
+    EXPECT_EQ(glyphs.size() % 20, 0);
+    EXPECT_EQ(glyphs.count(QChar(0x258C)) + glyphs.count(QChar(0x2590)), glyphs.size())
+        << glyphs.toStdString();
 }
