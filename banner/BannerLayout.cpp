@@ -132,25 +132,28 @@ QStringList LayOutBanner(BannerSession& session, const QStringList& lines,
         const std::vector<int> letterRows = LetterRows(session.Bitmap);
         if (letterRows.empty())
             continue;
-        const qint64 top = qint64(spacing) * k;
-        if (lastLetterRow >= 0)
-            for (qint64 gap = top + letterRows.front() - lastLetterRow - 1; gap > 0; --gap)
-                rows.append(blank);
-        lastLetterRow = top + letterRows.back();
         const int spare = widest - session.Bitmap.width();
         const int left = options.Align == BannerAlign::Left    ? 0
                          : options.Align == BannerAlign::Right ? spare
                                                                : spare / 2;
         const QString before = Repeated(pair, left), after = Repeated(pair, spare - left);
+        if (options.Trim) {
+            // The rows hold letters only; one empty row between two lines
+            // keeps them apart.
+            if (lastLetterRow >= 0)
+                rows.append(QString());
+            for (const QString& row : session.Rows)
+                rows.append(Trimmed(before + row + after, pair));
+            lastLetterRow = 0;
+            continue;
+        }
+        const qint64 top = qint64(spacing) * k;
+        if (lastLetterRow >= 0)
+            for (qint64 gap = top + letterRows.front() - lastLetterRow - 1; gap > 0; --gap)
+                rows.append(blank);
+        lastLetterRow = top + letterRows.back();
         for (const QString& row : session.Rows)
             rows.append(before + row + after);
-    }
-    if (options.Trim) {
-        QStringList trimmed;
-        for (const QString& row : rows)
-            if (QString t = Trimmed(row, pair); !t.isEmpty())
-                trimmed.append(std::move(t));
-        rows = std::move(trimmed);
     }
     return rows;
 }

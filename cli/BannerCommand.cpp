@@ -136,7 +136,8 @@ CommandLine MakeOptionTable(Options& options, bool& help, bool& version) {
              })
         .Add({"--trim"}, QString(),
              "drop the background right of the last letter of every row,\n"
-             "the blanks that end a row, and the rows without a letter",
+             "the blanks that end a row, and the rows without a letter;\n"
+             "two lines stay one empty row apart",
              [&options](const QString&, const QString&) { options.Layout.Trim = true; })
         .Add({"-f", "--format"}, BannerTypes.join(QLatin1Char('|')),
              "txt: the rows and the credit, as the Text page saves them;\n"

@@ -138,15 +138,18 @@ TEST(BannerLines, ColumnsWrapAtBlanksAndTrimDropsTheBackground) {
     const QStringList trimmed =
         Rows(Draw({QStringLiteral("Hi\n\nthere"), QStringLiteral("--background-char"),
                    QStringLiteral("."), QStringLiteral("--trim")}));
+    // Each row loses its background on the right; the rows between the two
+    // lines become one empty row, so the lines do not run into each other.
     QStringList expected;
     for (QString row : spaced) {
         while (row.endsWith(QLatin1String("..")))
             row.chop(2);
         while (row.endsWith(' '))
             row.chop(1);
-        if (!row.isEmpty())
+        if (!row.isEmpty() || (!expected.isEmpty() && !expected.back().isEmpty()))
             expected.append(row);
     }
+    ASSERT_EQ(expected.count(QString()), 1);
     EXPECT_EQ(trimmed, expected);
     EXPECT_LT(trimmed.size(), spaced.size());
 }
@@ -294,7 +297,7 @@ TEST(BannerLines, HugeTextIsRefusedOrDrawnWithinTheBound) {
     run = Draw({QStringLiteral("-"), QStringLiteral("--trim")}, lines);
     ASSERT_EQ(run.Status, 0) << run.Err.toStdString();
     const QStringList one = Rows(Draw({QStringLiteral("x"), QStringLiteral("--trim")}));
-    EXPECT_EQ(run.Out.count("\r\n"), 10'000 * one.size());
+    EXPECT_EQ(run.Out.count("\r\n"), 10'000 * one.size() + 9'999);
 }
 
 } // namespace
