@@ -61,7 +61,7 @@ void TForm1::ButtonSaveClick() {
             if (document.Encoder.isEmpty())
                 throw tg::AppError(QStringLiteral("Cannot save image: unknown file type"));
         }
-        tg::WriteFileAtomic(path, tg::BuildOutput(*type, document).Bytes);
+        tg::SaveOutput(path, tg::BuildOutput(*type, document));
     }
 }
 

@@ -4,7 +4,9 @@
 #include "common/TextCodec.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <vector>
 
@@ -112,12 +114,38 @@ QImage DrawBannerBitmap(const QString& text, const QFont& font) {
     if (bitmap.isNull())
         return bitmap;
     bitmap.fill(Qt::white);
+    // The text is laid out once and drawn a few glyphs at a time at their
+    // places: large glyphs are filled as outlines, and one outline of the
+    // whole line costs far more than its pieces.
     QPainter painter(&bitmap);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setFont(pixelFont);
     painter.setPen(Qt::black);
-    painter.drawText(0, metrics.ascent(), text);
+    QTextLayout layout(text, pixelFont);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(painter.layoutDirection());
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return bitmap;
+    line.setPosition(QPointF(0, 0));
+    // The baseline where drawing the whole text at (0, ascent) puts it.
+    const QPointF offset(0, metrics.ascent() - line.ascent());
+    constexpr qsizetype Piece = 8;
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype from = 0; from < glyphs.size(); from += Piece) {
+            const qsizetype count = std::min(Piece, glyphs.size() - from);
+            QGlyphRun piece = run;
+            piece.setGlyphIndexes(glyphs.mid(from, count));
+            piece.setPositions(positions.mid(from, count));
+            painter.drawGlyphRun(offset, piece);
+        }
+    }
     painter.end();
     return bitmap;
 }

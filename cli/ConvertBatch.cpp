@@ -84,15 +84,17 @@ QString FileProblem(const QString& path) {
 
 // The document the options ask for: the window's own for the type, or the
 // bare rows.
-QByteArray OutputBytes(const ConvertOptions& options, const ConvertPlan& plan,
-                       const QString& output, const QImage& work, const ArtText& art) {
+OutputDocument Output(const ConvertOptions& options, const ConvertPlan& plan,
+                      const QString& output, const QImage& work, const ArtText& art) {
     // Standard output on a terminal takes UTF-8 unless told otherwise.
     const std::optional<TextEncoding> encoding =
         RowsEncoding(options.Encoding, output.isEmpty() && options.OutputIsTerminal);
     if (plan.Type == nullptr)
-        return RowsBytes(art.Lines, encoding);
+        return {{}, RowsBytes(art.Lines, encoding), {}};
     ArtDocument document;
     document.Encoding = encoding;
+    // A drawn image for a file is drawn and encoded as it is written.
+    document.Streamed = !output.isEmpty();
     document.Encoder = plan.Encoder;
     document.Work = work;
     document.Lines = art.Lines;
@@ -123,7 +125,7 @@ QByteArray OutputBytes(const ConvertOptions& options, const ConvertPlan& plan,
                                .arg(height)
                                .arg(MaxImagePixels / 1000000));
     }
-    return BuildOutput(*plan.Type, document).Bytes;
+    return BuildOutput(*plan.Type, document);
 }
 
 // Converts one picture: returns its bytes for standard output, or writes its
@@ -181,10 +183,10 @@ QByteArray ConvertOne(const ConvertOptions& options, const ConvertPlan& plan, qs
         throw AppError(QStringLiteral("out of memory"));
     const ArtText art = session.Render();
     const QString& output = plan.Outputs[index];
-    QByteArray bytes = OutputBytes(options, plan, output, session.WorkImage(), art);
+    const OutputDocument document = Output(options, plan, output, session.WorkImage(), art);
     if (output.isEmpty())
-        return bytes;
-    WriteFileAtomic(output, bytes);
+        return document.Bytes;
+    SaveOutput(output, document);
     return QByteArray();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -200,6 +201,13 @@ void ForgetUnfinished(const UnfinishedWrite& write) {
 }
 
 void WriteFileAtomic(const QString& path, const QByteArray& data, const QString& failureMessage) {
+    WriteFileAtomic(
+        path, [&data](QIODevice& device) { return device.write(data) == data.size(); },
+        failureMessage);
+}
+
+void WriteFileAtomic(const QString& path, const std::function<bool(QIODevice&)>& write,
+                     const QString& failureMessage) {
     const QFileInfo info(path);
     const auto fail = [&](int error = 0) {
         QString message = FormatMessage(failureMessage, path);
@@ -221,7 +229,7 @@ void WriteFileAtomic(const QString& path, const QByteArray& data, const QString&
         QFile direct(path);
         if (!direct.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             fail();
-        if (direct.write(data) != data.size())
+        if (!write(direct))
             fail();
         direct.close();
         if (direct.error() != QFileDevice::NoError)
@@ -234,11 +242,17 @@ void WriteFileAtomic(const QString& path, const QByteArray& data, const QString&
         // write to): an existing file the user may write is written in place.
         if (!info.exists() || !info.isWritable())
             fail();
+        // The new content is made whole first: the old one is kept until it is.
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        if (!write(buffer))
+            fail();
         if (const int error = WriteInPlace(path, data); error != 0)
             fail(error);
         return;
     }
-    if (file.write(data) != data.size()) {
+    if (!write(file)) {
         file.cancelWriting();
         fail();
     }

@@ -3,7 +3,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <vector>
+
+class QIODevice;
 
 namespace tg {
 
@@ -20,6 +23,12 @@ namespace tg {
 // Throws AppError with FormatMessage(failureMessage, path) on any failure,
 // with the reason added when the disk is full.
 void WriteFileAtomic(const QString& path, const QByteArray& data,
+                     const QString& failureMessage = QStringLiteral("Cannot create file %s"));
+// The same with the data made as it is written: write puts it into the
+// device and returns false when the device fails. An exception from write
+// leaves the old file as it was (but for a file written in place) and
+// passes on.
+void WriteFileAtomic(const QString& path, const std::function<bool(QIODevice&)>& write,
                      const QString& failureMessage = QStringLiteral("Cannot create file %s"));
 
 // A file written in place whose write did not finish (the program was

@@ -24,8 +24,49 @@ void ArtSession::Replace(QImage picture, QSize pictureSize, QSize workSize) {
     Pyramid = ImagePyramid(std::move(picture));
     PictureSize = pictureSize;
     Work = workSize;
+    Pending.clear();
+    TurnedPicture.reset();
+    StepsChanged();
+}
+
+void ArtSession::StepsChanged() {
+    TurnedLevels.clear();
     WorkCache.reset();
     SampleCache.reset();
+    if (TurnedSteps > Pending.size())
+        TurnedPicture.reset();
+}
+
+const ImagePyramid& ArtSession::Picture() const {
+    if (Pending.empty())
+        return Pyramid;
+    if (!TurnedPicture || TurnedSteps < Pending.size()) {
+        const std::vector<GeometryStep> steps(
+            Pending.begin() + long(TurnedPicture ? TurnedSteps : 0), Pending.end());
+        QImage turned =
+            ApplySteps(TurnedPicture ? TurnedPicture->Picture() : Pyramid.Picture(), steps);
+        TurnedPicture.reset();
+        TurnedPicture = ImagePyramid(std::move(turned));
+        TurnedSteps = Pending.size();
+    }
+    return *TurnedPicture;
+}
+
+const QImage& ArtSession::TurnedAtLeast(QSize size) const {
+    const std::vector<QImage>& levels = Pyramid.StoredLevels();
+    size_t level = levels.size() - 1;
+    while (level > 0) {
+        const QSize turned = StepsSize(levels[level].size(), Pending);
+        if (turned.width() >= size.width() && turned.height() >= size.height())
+            break;
+        --level;
+    }
+    if (TurnedLevels.size() != levels.size())
+        TurnedLevels.assign(levels.size(), std::nullopt);
+    std::optional<QImage>& turned = TurnedLevels[level];
+    if (!turned)
+        turned = ApplySteps(levels[level], Pending);
+    return *turned;
 }
 
 void ArtSession::TakePicture(QImage picture, QSize fullSize, int width) {
@@ -97,7 +138,13 @@ void ArtSession::Flip(FlipDirection direction) {
     if (!HasPicture())
         return;
     Step step{StepKind::Flip, direction, 0, Current(), {}};
-    Replace(Flipped(Pyramid.Picture(), direction), PictureSize, Work);
+    if (Pending.empty()) {
+        Replace(Flipped(Pyramid.Picture(), direction), PictureSize, Work);
+    } else {
+        step.Pending = true;
+        Pending.push_back({false, direction, 0});
+        StepsChanged();
+    }
     Record(step, false);
 }
 
@@ -105,11 +152,22 @@ void ArtSession::Turn(double degrees) {
     if (!HasPicture())
         return;
     // A picture beyond the largest accepted is refused, not made.
-    if (const QString refusal = TurnRefusal(Pyramid.Picture().size(), degrees); !refusal.isEmpty())
+    const QSize picture = StepsSize(Pyramid.Picture().size(), Pending);
+    if (const QString refusal = TurnRefusal(picture, degrees); !refusal.isEmpty())
         throw SizeRefused(refusal);
     const QSize work = DecideWorkSize(RotatedSize(Work, degrees));
     Step step{StepKind::Turn, {}, degrees, Current(), {}};
-    Replace(Rotated(Pyramid.Picture(), degrees), RotatedSize(PictureSize, degrees), work);
+    if (Pending.empty() && IsQuarterTurn(degrees)) {
+        Replace(Rotated(Pyramid.Picture(), degrees), RotatedSize(PictureSize, degrees), work);
+    } else {
+        // Other angles enlarge the picture: it is turned when something needs
+        // it, at the size that needs it.
+        step.Pending = true;
+        Pending.push_back({true, FlipDirection::Horizontal, degrees});
+        PictureSize = RotatedSize(PictureSize, degrees);
+        Work = work;
+        StepsChanged();
+    }
     Record(step, false);
 }
 
@@ -164,7 +222,16 @@ QImage ArtSession::Replayed(size_t count) const {
 
 void ArtSession::Restore(const Step& step, bool undo) {
     const Settings& to = undo ? step.Before : step.After;
-    if (step.Kind == StepKind::Flip) {
+    if (step.Pending) {
+        // Pending steps are taken back and made again in order, last first.
+        if (undo)
+            Pending.pop_back();
+        else if (step.Kind == StepKind::Flip)
+            Pending.push_back({false, step.Direction, 0});
+        else
+            Pending.push_back({true, FlipDirection::Horizontal, step.Degrees});
+        StepsChanged();
+    } else if (step.Kind == StepKind::Flip) {
         Replace(Flipped(Pyramid.Picture(), step.Direction), to.PictureSize, to.Work);
     } else if (step.Kind == StepKind::Turn) {
         const bool quarter = std::fmod(step.Degrees, 90.0) == 0;
@@ -204,8 +271,13 @@ bool ArtSession::Redo() {
 
 const QImage& ArtSession::WorkImage() const {
     if (!WorkCache) {
-        WorkCache = HasPicture() ? Adjusted(Pyramid.Resample(Work.width(), Work.height()), Values)
-                                 : QImage();
+        if (!HasPicture())
+            WorkCache = QImage();
+        else if (Pending.empty())
+            WorkCache = Adjusted(Pyramid.Resample(Work.width(), Work.height()), Values);
+        else
+            WorkCache =
+                Adjusted(ResampleLinear(TurnedAtLeast(Work), Work.width(), Work.height()), Values);
     }
     return *WorkCache;
 }
@@ -263,10 +335,14 @@ QSize ArtSession::CellSize() const {
 const QImage& ArtSession::SampleImage() const {
     if (!SampleCache) {
         const QSize cells = CellSize();
-        SampleCache = HasPicture() ? Adjusted(Pyramid.Resample(cells.width() * CellSamplesX,
-                                                               cells.height() * CellSamplesY),
-                                              Values)
-                                   : QImage();
+        const QSize samples(cells.width() * CellSamplesX, cells.height() * CellSamplesY);
+        if (!HasPicture())
+            SampleCache = QImage();
+        else if (Pending.empty())
+            SampleCache = Adjusted(Pyramid.Resample(samples.width(), samples.height()), Values);
+        else
+            SampleCache = Adjusted(
+                ResampleLinear(TurnedAtLeast(samples), samples.width(), samples.height()), Values);
     }
     return *SampleCache;
 }
@@ -296,6 +372,8 @@ ArtText ArtSession::Render() const {
 QImage ArtSession::Preview(QSize size) const {
     if (!HasPicture())
         return {};
+    if (!Pending.empty())
+        return Adjusted(TurnedAtLeast(size), Values);
     return Adjusted(Pyramid.LevelAtLeast(size), Values);
 }
 

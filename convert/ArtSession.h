@@ -98,7 +98,10 @@ public:
 
     bool HasPicture() const { return !Pyramid.IsEmpty(); }
     // The picture with every flip and turn applied, with its halved copies.
-    const ImagePyramid& Picture() const { return Pyramid; }
+    // After a turn by an angle that is no multiple of 90 degrees it is made
+    // only when asked for: the working image and the preview turn a copy
+    // about as large as they are.
+    const ImagePyramid& Picture() const;
     int ArtWidth() const { return Width; }
     // The picture's own size (turned with it), whatever level is kept.
     QSize PictureFullSize() const { return PictureSize; }
@@ -130,6 +133,11 @@ private:
     static QSize TakeWorkSize(QSize pictureSize, int width);
     // Installs a new picture and working size.
     void Replace(QImage picture, QSize pictureSize, QSize workSize);
+    // The smallest level of the picture that, with the pending steps applied,
+    // is at least as large as size (the largest level kept when none is),
+    // with them applied.
+    const QImage& TurnedAtLeast(QSize size) const;
+    void StepsChanged();
 
     // What a step changes besides the picture.
     struct Settings {
@@ -145,6 +153,7 @@ private:
         FlipDirection Direction = FlipDirection::Horizontal;
         double Degrees = 0;
         Settings Before, After;
+        bool Pending = false; // a flip or turn kept among the pending steps
     };
     Settings Current() const;
     // Keeps a step made from before to the current settings.
@@ -155,7 +164,15 @@ private:
     // The picture as taken with the flips and turns of the first count steps.
     QImage Replayed(size_t count) const;
 
+    // The picture with the flips and quarter turns made before the first
+    // free turn; from then on every flip and turn waits in Pending.
     ImagePyramid Pyramid;
+    std::vector<GeometryStep> Pending;
+    mutable std::vector<std::optional<QImage>> TurnedLevels; // by level of Pyramid
+    // The whole picture with the first TurnedSteps of Pending applied, once
+    // asked for; later steps are applied to it.
+    mutable std::optional<ImagePyramid> TurnedPicture;
+    mutable size_t TurnedSteps = 0;
     QImage Taken; // the picture as taken, for replaying the history
     std::vector<Step> Steps;
     size_t Done = 0; // steps in effect; those after it can be made again

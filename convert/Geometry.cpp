@@ -264,6 +264,26 @@ QSize RotatedSize(QSize size, double degrees) {
     return BoundingSize(size, Normalized(degrees) * std::numbers::pi / 180.0);
 }
 
+bool IsQuarterTurn(double degrees) {
+    return std::isfinite(degrees) && QuarterTurns(degrees) >= 0;
+}
+
+QImage ApplySteps(QImage image, const std::vector<GeometryStep>& steps) {
+    for (const GeometryStep& step : steps) {
+        if (image.isNull())
+            break;
+        image = step.Turn ? Rotated(image, step.Degrees) : Flipped(image, step.Direction);
+    }
+    return image;
+}
+
+QSize StepsSize(QSize size, const std::vector<GeometryStep>& steps) {
+    for (const GeometryStep& step : steps)
+        if (step.Turn)
+            size = RotatedSize(size, step.Degrees);
+    return size;
+}
+
 std::optional<int> ParseWholeNumber(const QString& text) {
     qsizetype i = 0;
     bool negative = false;

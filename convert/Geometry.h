@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace tg {
 
@@ -22,6 +23,19 @@ QImage Rotated(const QImage& image, double degrees);
 
 // The size of Rotated's result for an image of the given size.
 QSize RotatedSize(QSize size, double degrees);
+// Whether a turn by degrees moves pixels exactly (a multiple of 90).
+bool IsQuarterTurn(double degrees);
+
+// A flip or a turn, to be applied later.
+struct GeometryStep {
+    bool Turn = false;
+    FlipDirection Direction = FlipDirection::Horizontal; // a flip's
+    double Degrees = 0;                                  // a turn's
+};
+// The image with the steps applied in order (null when a result cannot be
+// allocated), and the size that gives for an image of the given size.
+QImage ApplySteps(QImage image, const std::vector<GeometryStep>& steps);
+QSize StepsSize(QSize size, const std::vector<GeometryStep>& steps);
 // Empty when that result stays within the largest picture accepted; else the
 // message that refuses the turn.
 QString TurnRefusal(QSize size, double degrees);

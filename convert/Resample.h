@@ -33,6 +33,8 @@ public:
     // The smallest stored level at least as large as size in both directions
     // (the picture itself when none is smaller): a cheap source for previews.
     const QImage& LevelAtLeast(QSize size) const;
+    // The stored levels, the largest first.
+    const std::vector<QImage>& StoredLevels() const { return Levels; }
 
 private:
     std::vector<QImage> Levels; // level 0 is the picture itself

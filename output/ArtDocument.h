@@ -7,6 +7,7 @@
 #include "convert/ArtText.h"
 #include "convert/Glyphs.h"
 #include "convert/Render.h"
+#include "output/ImageWriter.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -42,6 +43,9 @@ struct ArtDocument {
     // The colours of the cells' glyphs: the cells' own where the style gives
     // them, else the working image's.
     QImage CellColors() const { return Art != nullptr && !Art->Fg.isNull() ? Art->Fg : Work; }
+    // An image drawn from Art is made as it is written (OutputDocument's
+    // Stream) instead of into bytes.
+    bool Streamed = false;
 };
 
 // The size in pixels of the bitmap that holds every cell at the font's size.
@@ -52,5 +56,10 @@ QSize ArtBitmapSize(const ArtDocument& document);
 // Needs a QGuiApplication for the font. Throws AppError when the bitmap cannot
 // be allocated.
 QImage ArtBitmap(const ArtDocument& document);
+
+// The same bitmap drawn a strip at a time, as an encoder asks for it; each
+// strip holds the pixels of those rows of ArtBitmap. The document's image,
+// cells and font are copied or shared, so the strips outlive it.
+StripImage ArtStrips(const ArtDocument& document);
 
 } // namespace tg

@@ -5,11 +5,16 @@
 #include "output/OutputTypes.h"
 
 #include <QBuffer>
-#include <QHash>
 #include <QImageWriter>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <gif_lib.h>
+#include <jpeglib.h>
+#include <memory>
+#include <png.h>
 #include <vector>
 
 namespace tg {
@@ -30,80 +35,429 @@ QByteArray ImageFormatFor(const QString& path) {
     return {};
 }
 
-QByteArray EncodeImage(const QImage& image, const QByteArray& format) {
-    if (format.isEmpty() || image.isNull())
-        return {};
-    if (format == "gif")
-        return EncodeGif(image);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (!writer.write(image))
-        return {};
-    return bytes;
+int StripRows(int width) {
+    return std::max(1, (4 << 20) / (4 * std::max(1, width)));
 }
 
 namespace {
 
+// The resolution written into the headers: the source image's, or a new
+// image's for a drawn one.
+struct Resolution {
+    int X, Y;
+};
+
+Resolution ResolutionOf(const QImage& image) {
+    if (!image.isNull())
+        return {image.dotsPerMeterX(), image.dotsPerMeterY()};
+    const QImage fresh(1, 1, QImage::Format_RGB32);
+    return {fresh.dotsPerMeterX(), fresh.dotsPerMeterY()};
+}
+
+// The rows of a strip as RGB triples, in a buffer kept from strip to strip.
+void ToRgb(const QImage& strip, QImage& rgb) {
+    if (strip.format() == QImage::Format_RGB888) {
+        rgb = strip;
+        return;
+    }
+    if (strip.format() != QImage::Format_RGB32) {
+        rgb = strip.convertToFormat(QImage::Format_RGB888);
+        return;
+    }
+    if (rgb.width() != strip.width() || rgb.height() < strip.height() ||
+        rgb.format() != QImage::Format_RGB888 || !rgb.isDetached())
+        rgb = QImage(strip.width(), strip.height(), QImage::Format_RGB888);
+    if (rgb.isNull())
+        return;
+    for (int y = 0; y < strip.height(); ++y) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+        uchar* d = rgb.scanLine(y);
+        for (int x = 0; x < strip.width(); ++x, d += 3) {
+            d[0] = uchar(s[x] >> 16);
+            d[1] = uchar(s[x] >> 8);
+            d[2] = uchar(s[x]);
+        }
+    }
+}
+
+// Walks the image a strip at a time, top to bottom, with every row as RGB
+// triples.
+class RgbRows {
+public:
+    explicit RgbRows(const StripImage& image) : Image(image), Step(StripRows(image.Width)) {}
+    const uchar* Row(int y) {
+        if (y < Top || y >= Top + Rows) {
+            Top = y - y % Step;
+            Rows = std::min(Step, Image.Height - Top);
+            QImage strip = Image.Strip(Top, Rows);
+            if (strip.isNull())
+                return nullptr;
+            ToRgb(strip, Rgb);
+        }
+        return Rgb.isNull() ? nullptr : Rgb.constScanLine(y - Top);
+    }
+
+private:
+    const StripImage& Image;
+    int Step, Top = 0, Rows = 0;
+    QImage Rgb;
+};
+
+bool Put(QIODevice& device, const char* data, qint64 length) {
+    return device.write(data, length) == length;
+}
+
+// ---- BMP: 24 bits a pixel, bottom row first, as Qt writes it.
+
+void PutLe(QByteArray& bytes, quint32 value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes += char((value >> (8 * i)) & 0xFF);
+}
+
+bool WriteBmp(QIODevice& device, const StripImage& image, Resolution resolution) {
+    const qint64 rowBytes = ((qint64(image.Width) * 24 + 31) / 32) * 4;
+    const qint64 imageBytes = rowBytes * image.Height;
+    if (54 + imageBytes > 0xFFFFFFFFLL)
+        return false;
+    QByteArray header;
+    header += "BM";
+    PutLe(header, quint32(54 + imageBytes), 4);
+    PutLe(header, 0, 4);
+    PutLe(header, 54, 4);
+    PutLe(header, 40, 4);
+    PutLe(header, quint32(image.Width), 4);
+    PutLe(header, quint32(image.Height), 4);
+    PutLe(header, 1, 2);
+    PutLe(header, 24, 2);
+    PutLe(header, 0, 4);
+    PutLe(header, quint32(imageBytes), 4);
+    PutLe(header, quint32(resolution.X), 4);
+    PutLe(header, quint32(resolution.Y), 4);
+    PutLe(header, 0, 4);
+    PutLe(header, 0, 4);
+    if (!Put(device, header.constData(), header.size()))
+        return false;
+    // Strips from the bottom up, each written from its last row.
+    const int step = StripRows(image.Width);
+    std::vector<char> buffer;
+    for (int end = image.Height; end > 0; end -= step) {
+        const int top = std::max(0, end - step), rows = end - top;
+        QImage strip;
+        ToRgb(image.Strip(top, rows), strip);
+        if (strip.isNull())
+            return false;
+        buffer.assign(size_t(rowBytes * rows), 0);
+        for (int r = 0; r < rows; ++r) {
+            const uchar* p = strip.constScanLine(rows - 1 - r);
+            char* d = buffer.data() + rowBytes * r;
+            for (int x = 0; x < image.Width; ++x, p += 3, d += 3) {
+                d[0] = char(p[2]);
+                d[1] = char(p[1]);
+                d[2] = char(p[0]);
+            }
+        }
+        if (!Put(device, buffer.data(), qint64(buffer.size())))
+            return false;
+    }
+    return true;
+}
+
+// ---- PNG: libpng with a fast zlib level and one filter for every row.
+
+void PngWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
+    if (!Put(*device, reinterpret_cast<const char*>(data), qint64(length)))
+        png_error(png, "write");
+}
+void PngFlush(png_structp) {}
+void PngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
+// libpng reports failures by a long jump; each call that may fail is made
+// from a frame of its own that holds no object to destroy.
+bool PngStart(png_structp png, png_infop info, QIODevice* device, const StripImage& image,
+              Resolution resolution) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, device, PngWrite, PngFlush);
+    png_set_IHDR(png, info, png_uint_32(image.Width), png_uint_32(image.Height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (resolution.X > 0 && resolution.Y > 0)
+        png_set_pHYs(png, info, png_uint_32(resolution.X), png_uint_32(resolution.Y),
+                     PNG_RESOLUTION_METER);
+    // Glyphs on a plain background: unfiltered rows compress as well as
+    // filtered ones, and the fastest level costs a fraction of the default.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    return true;
+}
+bool PngRow(png_structp png, const uchar* row) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_row(png, row);
+    return true;
+}
+bool PngEnd(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_end(png, info);
+    return true;
+}
+
+bool WritePng(QIODevice& device, const StripImage& image, Resolution resolution) {
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    bool ok = info != nullptr && PngStart(png, info, &device, image, resolution);
+    RgbRows rows(image);
+    for (int y = 0; ok && y < image.Height; ++y) {
+        const uchar* row = rows.Row(y);
+        ok = row != nullptr && PngRow(png, row);
+    }
+    ok = ok && PngEnd(png, info);
+    png_destroy_write_struct(&png, &info);
+    return ok;
+}
+
+// ---- JPEG: libjpeg with the settings of Qt's encoder (quality 75, the
+// resolution in dots per inch or per centimetre, whichever is exact).
+
+struct JpegError {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+};
+
+void JpegFail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->Jump, 1);
+}
+void JpegMessage(j_common_ptr) {}
+
+struct JpegSink {
+    jpeg_destination_mgr Manager;
+    QIODevice* Device;
+    std::array<JOCTET, 65536> Buffer;
+    bool Failed = false;
+};
+
+void JpegInit(j_compress_ptr info) {
+    auto* sink = reinterpret_cast<JpegSink*>(info->dest);
+    sink->Manager.next_output_byte = sink->Buffer.data();
+    sink->Manager.free_in_buffer = sink->Buffer.size();
+}
+boolean JpegEmpty(j_compress_ptr info) {
+    auto* sink = reinterpret_cast<JpegSink*>(info->dest);
+    if (!Put(*sink->Device, reinterpret_cast<const char*>(sink->Buffer.data()),
+             qint64(sink->Buffer.size())))
+        sink->Failed = true;
+    JpegInit(info);
+    return TRUE;
+}
+void JpegTerm(j_compress_ptr info) {
+    auto* sink = reinterpret_cast<JpegSink*>(info->dest);
+    const qint64 length = qint64(sink->Buffer.size() - sink->Manager.free_in_buffer);
+    if (!Put(*sink->Device, reinterpret_cast<const char*>(sink->Buffer.data()), length))
+        sink->Failed = true;
+}
+
+bool JpegCreate(jpeg_compress_struct* info, JpegError* error) {
+    if (setjmp(error->Jump))
+        return false;
+    jpeg_create_compress(info);
+    return true;
+}
+bool JpegStart(jpeg_compress_struct* info, JpegError* error, const StripImage& image,
+               Resolution resolution) {
+    if (setjmp(error->Jump))
+        return false;
+    info->image_width = JDIMENSION(image.Width);
+    info->image_height = JDIMENSION(image.Height);
+    info->input_components = 3;
+    info->in_color_space = JCS_RGB;
+    jpeg_set_defaults(info);
+    const double inchX = resolution.X * 2.54 / 100.0, inchY = resolution.Y * 2.54 / 100.0;
+    const double diffInch =
+        std::abs(inchX - qRound(inchX)) + std::abs(inchY - qRound(inchY));
+    const double diffCm = (std::abs(resolution.X / 100.0 - qRound(resolution.X / 100.0)) +
+                           std::abs(resolution.Y / 100.0 - qRound(resolution.Y / 100.0))) *
+                          2.54;
+    if (diffInch < diffCm) {
+        info->density_unit = 1;
+        info->X_density = UINT16(qRound(inchX));
+        info->Y_density = UINT16(qRound(inchY));
+    } else {
+        info->density_unit = 2;
+        info->X_density = UINT16((resolution.X + 50) / 100);
+        info->Y_density = UINT16((resolution.Y + 50) / 100);
+    }
+    jpeg_set_quality(info, 75, TRUE);
+    info->optimize_coding = FALSE;
+    info->smoothing_factor = 0;
+    jpeg_start_compress(info, TRUE);
+    return true;
+}
+bool JpegRow(jpeg_compress_struct* info, JpegError* error, const uchar* row) {
+    if (setjmp(error->Jump))
+        return false;
+    JSAMPROW rows[1] = {const_cast<JSAMPLE*>(row)};
+    jpeg_write_scanlines(info, rows, 1);
+    return true;
+}
+bool JpegEnd(jpeg_compress_struct* info, JpegError* error) {
+    if (setjmp(error->Jump))
+        return false;
+    jpeg_finish_compress(info);
+    return true;
+}
+
+bool WriteJpeg(QIODevice& device, const StripImage& image, Resolution resolution) {
+    if (image.Width > JPEG_MAX_DIMENSION || image.Height > JPEG_MAX_DIMENSION)
+        return false;
+    jpeg_compress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = JpegFail;
+    error.Manager.output_message = JpegMessage;
+    if (!JpegCreate(&info, &error)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    auto sink = std::make_unique<JpegSink>();
+    sink->Device = &device;
+    sink->Manager.init_destination = JpegInit;
+    sink->Manager.empty_output_buffer = JpegEmpty;
+    sink->Manager.term_destination = JpegTerm;
+    info.dest = &sink->Manager;
+    bool ok = JpegStart(&info, &error, image, resolution);
+    RgbRows rows(image);
+    for (int y = 0; ok && y < image.Height && !sink->Failed; ++y) {
+        const uchar* row = rows.Row(y);
+        ok = row != nullptr && JpegRow(&info, &error, row);
+    }
+    ok = ok && !sink->Failed && JpegEnd(&info, &error) && !sink->Failed;
+    jpeg_destroy_compress(&info);
+    return ok;
+}
+
+// ---- GIF: a palette of at most 256 colours, LZW-coded by giflib.
+
 using Rgb = std::array<int, 3>;
 
-// One box of the colour space for the median cut: a range of histogram
-// entries, sorted along the axis it was last cut on.
-struct Box {
-    size_t Begin, End;
-    long long Weight;
+quint32 Pack(const uchar* p) {
+    return (quint32(p[0]) << 16) | (quint32(p[1]) << 8) | p[2];
+}
+Rgb Unpack(quint32 colour) {
+    return {int(colour >> 16), int((colour >> 8) & 0xFF), int(colour & 0xFF)};
+}
+
+// The colours of the image at 5 bits a channel: how many pixels fall into
+// each cell and the sum of their colours, and the exact colours while there
+// are no more than 256.
+class ColourCount {
+public:
+    static constexpr int Cells = 1 << 15;
+    std::vector<quint64> Count = std::vector<quint64>(Cells, 0);
+    std::vector<std::array<quint64, 3>> Sum = std::vector<std::array<quint64, 3>>(Cells);
+    std::vector<quint32> Exact; // sorted; valid while Few
+    bool Few = true;
+
+    void AddRun(quint32 colour, quint64 run) {
+        const int cell = int(((colour >> 9) & 0x7C00) | ((colour >> 6) & 0x3E0) |
+                             ((colour >> 3) & 0x1F));
+        Count[size_t(cell)] += run;
+        Sum[size_t(cell)][0] += run * (colour >> 16);
+        Sum[size_t(cell)][1] += run * ((colour >> 8) & 0xFF);
+        Sum[size_t(cell)][2] += run * (colour & 0xFF);
+        if (Few && colour != LastExact) {
+            LastExact = colour;
+            const auto at = std::lower_bound(Exact.begin(), Exact.end(), colour);
+            if (at == Exact.end() || *at != colour) {
+                if (Exact.size() == 256) {
+                    Few = false;
+                    Exact.clear();
+                } else {
+                    Exact.insert(at, colour);
+                }
+            }
+        }
+    }
+    void AddRow(const uchar* p, int width) {
+        int x = 0;
+        while (x < width) {
+            const quint32 colour = Pack(p + 3 * x);
+            int end = x + 1;
+            while (end < width && Pack(p + 3 * end) == colour)
+                ++end;
+            AddRun(colour, quint64(end - x));
+            x = end;
+        }
+    }
+
+private:
+    quint32 LastExact = 0xFFFFFFFFu;
 };
 
+// One box of the colour space for the median cut: a range of entries, its
+// pixel count and the extent of its colours, found once when it is made.
 struct Entry {
     Rgb Color;
-    long long Count;
+    quint64 Count;
 };
+
+struct Box {
+    size_t Begin, End;
+    quint64 Weight;
+    int Spread = 0, Axis = 0;
+};
+
+void Measure(Box& box, const std::vector<Entry>& entries) {
+    Rgb low{255, 255, 255}, high{0, 0, 0};
+    for (size_t i = box.Begin; i < box.End; ++i)
+        for (int c = 0; c < 3; ++c) {
+            low[size_t(c)] = std::min(low[size_t(c)], entries[i].Color[size_t(c)]);
+            high[size_t(c)] = std::max(high[size_t(c)], entries[i].Color[size_t(c)]);
+        }
+    box.Spread = -1;
+    for (int c = 0; c < 3; ++c)
+        if (high[size_t(c)] - low[size_t(c)] > box.Spread) {
+            box.Spread = high[size_t(c)] - low[size_t(c)];
+            box.Axis = c;
+        }
+}
 
 std::vector<Rgb> MedianCut(std::vector<Entry>& entries, size_t colours) {
     std::vector<Box> boxes;
-    long long total = 0;
+    quint64 total = 0;
     for (const Entry& e : entries)
         total += e.Count;
     boxes.push_back({0, entries.size(), total});
-    const auto extent = [&](const Box& box, int& axis) {
-        Rgb low{255, 255, 255}, high{0, 0, 0};
-        for (size_t i = box.Begin; i < box.End; ++i)
-            for (int c = 0; c < 3; ++c) {
-                low[c] = std::min(low[c], entries[i].Color[c]);
-                high[c] = std::max(high[c], entries[i].Color[c]);
-            }
-        int best = -1;
-        for (int c = 0; c < 3; ++c)
-            if (high[c] - low[c] > best) {
-                best = high[c] - low[c];
-                axis = c;
-            }
-        return best;
-    };
+    Measure(boxes.back(), entries);
     while (boxes.size() < colours) {
         // Cut the box that holds the most pixels among those that can be cut,
         // weighted by its spread, along its widest axis at the weighted median.
-        int chosen = -1, axis = 0;
+        int chosen = -1;
         double score = -1;
         for (size_t b = 0; b < boxes.size(); ++b) {
-            if (boxes[b].End - boxes[b].Begin < 2)
+            if (boxes[b].End - boxes[b].Begin < 2 || boxes[b].Spread <= 0)
                 continue;
-            int a = 0;
-            const int spread = extent(boxes[b], a);
-            const double s = double(boxes[b].Weight) * spread;
-            if (spread > 0 && s > score) {
+            const double s = double(boxes[b].Weight) * boxes[b].Spread;
+            if (s > score) {
                 score = s;
                 chosen = int(b);
-                axis = a;
             }
         }
         if (chosen < 0)
             break;
-        Box box = boxes[size_t(chosen)];
+        const Box box = boxes[size_t(chosen)];
+        const size_t axis = size_t(box.Axis);
         std::sort(entries.begin() + long(box.Begin), entries.begin() + long(box.End),
                   [axis](const Entry& a, const Entry& b) { return a.Color[axis] < b.Color[axis]; });
-        long long running = 0;
+        quint64 running = 0;
         size_t cut = box.Begin;
         while (cut < box.End - 1 && running + entries[cut].Count <= box.Weight / 2)
             running += entries[cut++].Count;
@@ -112,15 +466,17 @@ std::vector<Rgb> MedianCut(std::vector<Entry>& entries, size_t colours) {
             ++cut;
         }
         boxes[size_t(chosen)] = {box.Begin, cut, running};
+        Measure(boxes[size_t(chosen)], entries);
         boxes.push_back({cut, box.End, box.Weight - running});
+        Measure(boxes.back(), entries);
     }
     std::vector<Rgb> palette;
     for (const Box& box : boxes) {
         double sum[3] = {0, 0, 0};
         for (size_t i = box.Begin; i < box.End; ++i)
             for (int c = 0; c < 3; ++c)
-                sum[c] += double(entries[i].Color[c]) * double(entries[i].Count);
-        const double w = std::max<long long>(1, box.Weight);
+                sum[c] += double(entries[i].Color[size_t(c)]) * double(entries[i].Count);
+        const double w = double(std::max<quint64>(1, box.Weight));
         palette.push_back({int(sum[0] / w + 0.5), int(sum[1] / w + 0.5), int(sum[2] / w + 0.5)});
     }
     return palette;
@@ -129,11 +485,11 @@ std::vector<Rgb> MedianCut(std::vector<Entry>& entries, size_t colours) {
 // The palette entry nearest to a colour, weighted towards green as the eye is.
 int Nearest(const std::vector<Rgb>& palette, const Rgb& colour) {
     int best = 0;
-    long long bestDistance = -1;
+    int bestDistance = -1;
     for (size_t i = 0; i < palette.size(); ++i) {
-        const long long dr = colour[0] - palette[i][0], dg = colour[1] - palette[i][1],
-                        db = colour[2] - palette[i][2];
-        const long long d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+        const int dr = colour[0] - palette[i][0], dg = colour[1] - palette[i][1],
+                  db = colour[2] - palette[i][2];
+        const int d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
         if (bestDistance < 0 || d < bestDistance) {
             bestDistance = d;
             best = int(i);
@@ -157,82 +513,256 @@ void Refine(std::vector<Rgb>& palette, const std::vector<Entry>& entries) {
                           int(sums[i][2] / sums[i][3] + 0.5)};
 }
 
-int WriteToBytes(GifFileType* gif, const GifByteType* data, int length) {
-    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
-    return length;
+// The palette entry of each colour: exact for a palette of the image's own
+// colours, else the nearest, kept in a cache indexed by the colour's hash.
+class PaletteIndex {
+public:
+    PaletteIndex(const std::vector<Rgb>& palette, const std::vector<quint32>& exact)
+        : Palette(palette), Exact(exact) {}
+    int operator()(quint32 colour) {
+        if (!Exact.empty())
+            return int(std::lower_bound(Exact.begin(), Exact.end(), colour) - Exact.begin());
+        Slot& slot = Cache[size_t((colour * 2654435761u) >> 16)];
+        if (slot.Colour != colour) {
+            slot.Colour = colour;
+            slot.Index = Nearest(Palette, Unpack(colour));
+        }
+        return slot.Index;
+    }
+
+private:
+    struct Slot {
+        quint32 Colour = 0xFFFFFFFFu;
+        int Index = 0;
+    };
+    const std::vector<Rgb>& Palette;
+    const std::vector<quint32>& Exact;
+    std::vector<Slot> Cache = std::vector<Slot>(1 << 16);
+};
+
+int GifWriteToDevice(GifFileType* gif, const GifByteType* data, int length) {
+    return static_cast<QIODevice*>(gif->UserData)->write(reinterpret_cast<const char*>(data),
+                                                         length) == length
+               ? length
+               : 0;
 }
 
-} // namespace
+bool WriteGif(QIODevice& device, const StripImage& image) {
+    if (image.Width > 65535 || image.Height > 65535)
+        return false;
+    const int width = image.Width, height = image.Height;
 
-QByteArray EncodeGif(const QImage& source) {
-    if (source.isNull() || source.width() > 65535 || source.height() > 65535)
-        return {};
-    const QImage image = source.convertToFormat(QImage::Format_RGB888);
-    const int width = image.width(), height = image.height();
-
-    // The colours and how often each occurs.
-    QHash<quint32, long long> counts;
-    for (int y = 0; y < height; ++y) {
-        const uchar* p = image.constScanLine(y);
-        for (int x = 0; x < width; ++x, p += 3)
-            ++counts[(quint32(p[0]) << 16) | (quint32(p[1]) << 8) | p[2]];
+    auto counts = std::make_unique<ColourCount>();
+    {
+        RgbRows rows(image);
+        for (int y = 0; y < height; ++y) {
+            const uchar* row = rows.Row(y);
+            if (row == nullptr)
+                return false;
+            counts->AddRow(row, width);
+        }
     }
     std::vector<Rgb> palette;
-    QHash<quint32, int> index; // colour to palette entry
-    if (counts.size() <= 256) {
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            index.insert(it.key(), int(palette.size()));
-            palette.push_back(
-                {int(it.key() >> 16), int((it.key() >> 8) & 0xFF), int(it.key() & 0xFF)});
-        }
+    if (counts->Few) {
+        for (quint32 colour : counts->Exact)
+            palette.push_back(Unpack(colour));
     } else {
         std::vector<Entry> entries;
-        entries.reserve(size_t(counts.size()));
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            entries.push_back(
-                {{int(it.key() >> 16), int((it.key() >> 8) & 0xFF), int(it.key() & 0xFF)},
-                 it.value()});
+        for (int cell = 0; cell < ColourCount::Cells; ++cell) {
+            const quint64 n = counts->Count[size_t(cell)];
+            if (n == 0)
+                continue;
+            const auto& sum = counts->Sum[size_t(cell)];
+            entries.push_back({{int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
+                                int((sum[2] + n / 2) / n)},
+                               n});
+        }
         palette = MedianCut(entries, 256);
         for (int pass = 0; pass < 3; ++pass)
             Refine(palette, entries);
-        for (const Entry& e : entries)
-            index.insert((quint32(e.Color[0]) << 16) | (quint32(e.Color[1]) << 8) |
-                             quint32(e.Color[2]),
-                         Nearest(palette, e.Color));
     }
+    const std::vector<quint32> exact = counts->Few ? counts->Exact : std::vector<quint32>();
+    counts.reset();
 
     int bits = 1;
     while ((1 << bits) < int(palette.size()))
         ++bits;
     ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
     if (map == nullptr)
-        return {};
+        return false;
     for (int i = 0; i < (1 << bits); ++i) {
         const Rgb c = size_t(i) < palette.size() ? palette[size_t(i)] : Rgb{0, 0, 0};
         map->Colors[i] = {GifByteType(c[0]), GifByteType(c[1]), GifByteType(c[2])};
     }
-
-    QByteArray bytes;
     int error = 0;
-    GifFileType* gif = EGifOpen(&bytes, WriteToBytes, &error);
+    GifFileType* gif = EGifOpen(&device, GifWriteToDevice, &error);
     if (gif == nullptr) {
         GifFreeMapObject(map);
-        return {};
+        return false;
     }
     bool ok = EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_OK &&
               EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+    PaletteIndex index(palette, exact);
+    RgbRows rows(image);
     std::vector<GifPixelType> line(static_cast<size_t>(width));
     for (int y = 0; ok && y < height; ++y) {
-        const uchar* p = image.constScanLine(y);
-        for (int x = 0; x < width; ++x, p += 3)
-            line[size_t(x)] =
-                GifPixelType(index.value((quint32(p[0]) << 16) | (quint32(p[1]) << 8) | p[2]));
+        const uchar* p = rows.Row(y);
+        if (p == nullptr) {
+            ok = false;
+            break;
+        }
+        quint32 last = 0xFFFFFFFFu;
+        GifPixelType lastIndex = 0;
+        for (int x = 0; x < width; ++x, p += 3) {
+            const quint32 colour = Pack(p);
+            if (colour != last) {
+                last = colour;
+                lastIndex = GifPixelType(index(colour));
+            }
+            line[size_t(x)] = lastIndex;
+        }
         ok = EGifPutLine(gif, line.data(), width) == GIF_OK;
     }
     if (EGifCloseFile(gif, &error) != GIF_OK)
         ok = false;
     GifFreeMapObject(map);
+    return ok;
+}
+
+// Whether the image's pixels are plain colours our encoders write as Qt's
+// do; others (transparency, gray and palette images) go to Qt's encoders.
+bool PlainColours(const QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGBX8888:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WriteWithQt(QIODevice& device, const QImage& image, const QByteArray& format) {
+    QImageWriter writer(&device, format);
+    return writer.write(image);
+}
+
+// Gathers the encoders' many small writes into large ones.
+class ChunkedDevice : public QIODevice {
+public:
+    explicit ChunkedDevice(QIODevice& target) : Target(target) { open(QIODevice::WriteOnly); }
+    bool Finish() {
+        Flush();
+        return !Failed;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        if (Failed)
+            return -1;
+        Pending.append(data, length);
+        if (Pending.size() >= (1 << 20))
+            Flush();
+        return Failed ? -1 : length;
+    }
+
+private:
+    void Flush() {
+        if (!Failed && !Pending.isEmpty() && Target.write(Pending) != Pending.size())
+            Failed = true;
+        Pending.clear();
+    }
+    QIODevice& Target;
+    QByteArray Pending;
+    bool Failed = false;
+};
+
+} // namespace
+
+StripImage StripsOf(const QImage& image) {
+    StripImage strips;
+    strips.Width = image.width();
+    strips.Height = image.height();
+    strips.Strip = [image](int top, int rows) {
+        // A view of the rows, sharing the image's pixels.
+        return QImage(image.constScanLine(top), image.width(), rows, image.bytesPerLine(),
+                      image.format());
+    };
+    return strips;
+}
+
+namespace {
+
+bool WriteStrips(ChunkedDevice& device, const StripImage& image, const QByteArray& format) {
+    const Resolution resolution = ResolutionOf(QImage());
+    if (format == "gif")
+        return WriteGif(device, image);
+    if (format == "png")
+        return WritePng(device, image, resolution);
+    if (format == "bmp")
+        return WriteBmp(device, image, resolution);
+    if (format == "jpeg")
+        return WriteJpeg(device, image, resolution);
+    // Any other format from the whole image.
+    QImage whole(image.Width, image.Height, QImage::Format_RGB32);
+    if (whole.isNull())
+        return false;
+    const int step = StripRows(image.Width);
+    for (int top = 0; top < image.Height; top += step) {
+        const int rows = std::min(step, image.Height - top);
+        const QImage strip = image.Strip(top, rows).convertToFormat(QImage::Format_RGB32);
+        if (strip.isNull())
+            return false;
+        for (int r = 0; r < rows; ++r)
+            std::copy_n(strip.constScanLine(r), 4 * image.Width, whole.scanLine(top + r));
+    }
+    return WriteWithQt(device, whole, format);
+}
+
+} // namespace
+
+bool WriteImage(QIODevice& target, const StripImage& image, const QByteArray& format,
+                bool* deviceFailed) {
+    if (format.isEmpty() || image.Width <= 0 || image.Height <= 0 || !image.Strip)
+        return false;
+    ChunkedDevice device(target);
+    const bool encoded = WriteStrips(device, image, format);
+    const bool written = device.Finish();
+    if (deviceFailed != nullptr)
+        *deviceFailed = !written;
+    return encoded && written;
+}
+
+QByteArray EncodeImage(const QImage& image, const QByteArray& format) {
+    if (format.isEmpty() || image.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bool ok = false;
+    const bool ours = format == "gif" || format == "png" || format == "bmp" || format == "jpeg";
+    if (format == "gif" || (ours && PlainColours(image))) {
+        const Resolution resolution = ResolutionOf(image);
+        const StripImage strips = StripsOf(
+            PlainColours(image) ? image : image.convertToFormat(QImage::Format_RGB888));
+        if (format == "gif")
+            ok = WriteGif(buffer, strips);
+        else if (format == "png")
+            ok = WritePng(buffer, strips, resolution);
+        else if (format == "bmp")
+            ok = WriteBmp(buffer, strips, resolution);
+        else
+            ok = WriteJpeg(buffer, strips, resolution);
+    } else {
+        ok = WriteWithQt(buffer, image, format);
+    }
     return ok ? bytes : QByteArray();
+}
+
+QByteArray EncodeGif(const QImage& image) {
+    return EncodeImage(image, "gif");
 }
 
 void SaveImage(const QImage& image, const QString& path) {

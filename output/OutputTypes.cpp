@@ -9,6 +9,10 @@
 #include "output/SvgWriter.h"
 #include "output/TextWriter.h"
 
+#include "common/SafeFile.h"
+
+#include <QBuffer>
+#include <QIODevice>
 #include <algorithm>
 #include <array>
 
@@ -43,7 +47,7 @@ OutputDocument WriteText(const OutputType&, const ArtDocument& document) {
 }
 
 OutputDocument WriteRichText(const OutputType&, const ArtDocument& document) {
-    return {{}, BuildRtf(document.RichRows, document.RichFont, document.RichColor)};
+    return {{}, BuildRtf(document.RichRows, document.RichFont, document.RichColor), {}};
 }
 
 OutputDocument WriteImage(const OutputType& type, const ArtDocument& document) {
@@ -52,12 +56,36 @@ OutputDocument WriteImage(const OutputType& type, const ArtDocument& document) {
                                    : ImageFormatFor(QStringLiteral("x") + type.Extension());
     if (encoder.isEmpty())
         throw AppError(QStringLiteral("Cannot save image: unknown file type"));
-    const QImage bitmap = document.Bitmap.isNull() ? ArtBitmap(document) : document.Bitmap;
-    QByteArray bytes = EncodeImage(bitmap, encoder);
-    if (bytes.isEmpty())
-        throw AppError(QStringLiteral("Cannot save image: the %1 encoder failed")
-                           .arg(QString::fromLatin1(encoder)));
-    return {{}, std::move(bytes)};
+    const auto failed = [encoder] {
+        return AppError(QStringLiteral("Cannot save image: the %1 encoder failed")
+                            .arg(QString::fromLatin1(encoder)));
+    };
+    OutputDocument out;
+    if (!document.Bitmap.isNull()) {
+        out.Bytes = EncodeImage(document.Bitmap, encoder);
+        if (out.Bytes.isEmpty())
+            throw failed();
+        return out;
+    }
+    // Every cell, drawn and encoded a strip at a time, as it is written when
+    // the document is streamed.
+    const StripImage strips = ArtStrips(document);
+    if (!document.Streamed) {
+        QBuffer buffer(&out.Bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!WriteImage(buffer, strips, encoder))
+            throw failed();
+        return out;
+    }
+    out.Stream = [strips, encoder, failed](QIODevice& device) {
+        bool deviceFailed = false;
+        if (WriteImage(device, strips, encoder, &deviceFailed))
+            return true;
+        if (deviceFailed)
+            return false;
+        throw failed();
+    };
+    return out;
 }
 
 OutputDocument WriteAnsi(const OutputType&, const ArtDocument& document) {
@@ -65,7 +93,7 @@ OutputDocument WriteAnsi(const OutputType&, const ArtDocument& document) {
         return {};
     return {{},
             BuildAnsi(document.Work, *document.Art,
-                      document.BackGiven ? std::optional<QColor>(document.Back) : std::nullopt)};
+                      document.BackGiven ? std::optional<QColor>(document.Back) : std::nullopt), {}};
 }
 
 OutputDocument WriteSvg(const OutputType&, const ArtDocument& document) {
@@ -157,6 +185,16 @@ QString SaveFilter() {
 QString SaveTypeExtension(int type) {
     const OutputType* found = OutputTypeOfSave(type);
     return (found != nullptr ? *found : Table.front()).Extension();
+}
+
+bool OutputDocument::WriteTo(QIODevice& device) const {
+    if (Stream)
+        return Stream(device);
+    return device.write(Bytes) == Bytes.size();
+}
+
+void SaveOutput(const QString& path, const OutputDocument& document) {
+    WriteFileAtomic(path, [&document](QIODevice& device) { return document.WriteTo(device); });
 }
 
 OutputDocument BuildOutput(const OutputType& type, const ArtDocument& document) {

@@ -9,16 +9,29 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <span>
+
+class QIODevice;
 
 namespace tg {
 
 // A written document: its lines where the type is made of lines (the window
-// keeps them in OutputLines), and its bytes.
+// keeps them in OutputLines), and its bytes; or, for a document made as it
+// is written (a drawn image), Stream, which writes it into a device and
+// returns false when the device fails (it throws AppError when the encoder
+// fails).
 struct OutputDocument {
     QStringList Lines;
     QByteArray Bytes;
+    std::function<bool(QIODevice&)> Stream;
+
+    // Writes the bytes, or streams the document, into device.
+    bool WriteTo(QIODevice& device) const;
 };
+
+// Replaces the file at path with the document (WriteFileAtomic).
+void SaveOutput(const QString& path, const OutputDocument& document);
 
 struct OutputType {
     const char* Name;       // for -f

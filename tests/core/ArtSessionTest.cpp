@@ -2,6 +2,7 @@
 #include "convert/ArtSession.h"
 #include "common/AppError.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -67,6 +68,70 @@ TEST(ArtSession, AdjustmentAndSymbolsApplyToTheCurrentPicture) {
     session.SetAdjustment({});
     EXPECT_EQ(session.WorkImage().pixelColor(0, 0), QColor(100, 100, 100));
     EXPECT_EQ(session.Preview(QSize(5, 5)).pixelColor(0, 0), QColor(100, 100, 100));
+}
+
+QImage Gradient(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, QColor(x * 255 / width, y * 255 / height, 90));
+    return image;
+}
+
+double MeanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                   std::abs(p.blue() - q.blue());
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+TEST(ArtSession, FreeTurnsAreMadeAtTheSizeThatNeedsThem) {
+    // The working image and the preview come from a small level turned; the
+    // whole picture is turned only when asked for, and is what turning it
+    // step by step gives.
+    const QImage picture = Gradient(1600, 1200);
+    tg::ArtSession session;
+    session.TakePicture(picture, QSize(), 60);
+    const std::vector<tg::GeometryStep> steps{{true, tg::FlipDirection::Horizontal, 45},
+                                              {false, tg::FlipDirection::Vertical, 0},
+                                              {true, tg::FlipDirection::Horizontal, 90},
+                                              {true, tg::FlipDirection::Horizontal, -30}};
+    session.Turn(45);
+    session.Flip(tg::FlipDirection::Vertical);
+    session.Turn(90);
+    session.Turn(-30);
+    const QImage whole = tg::ApplySteps(picture, steps);
+    const QSize work = session.WorkSize();
+    EXPECT_EQ(session.WorkImage().size(), work);
+    EXPECT_LT(MeanDifference(session.WorkImage(),
+                             tg::ImagePyramid(whole).Resample(work.width(), work.height())),
+              3.0);
+    const QImage preview = session.Preview(QSize(200, 150));
+    EXPECT_GE(preview.width(), 200);
+    EXPECT_GE(preview.height(), 150);
+    EXPECT_LT(preview.width(), whole.width() / 2);
+    EXPECT_EQ(session.Picture().Picture(), whole);
+    // Asked for again after one more step, the whole picture takes that step.
+    session.Flip(tg::FlipDirection::Horizontal);
+    EXPECT_EQ(session.Picture().Picture(), tg::Flipped(whole, tg::FlipDirection::Horizontal));
+    // Undo takes the steps back, last first, and Redo makes them again.
+    while (session.Undo()) {
+    }
+    EXPECT_EQ(session.Picture().Picture(), picture);
+    EXPECT_EQ(session.WorkImage(), tg::ImagePyramid(picture).Resample(60));
+    while (session.Redo()) {
+    }
+    EXPECT_EQ(session.WorkSize(), work);
+    EXPECT_EQ(session.Picture().Picture(), tg::Flipped(whole, tg::FlipDirection::Horizontal));
+    // The bound on turned pictures counts the turns not yet made.
+    tg::ArtSession large;
+    large.TakePicture(Gray(20000, 2));
+    large.Turn(45);
+    EXPECT_THROW(large.Turn(45), tg::SizeRefused);
 }
 
 TEST(ArtSession, ATurnTooLargeIsRefusedAndChangesNothing) {

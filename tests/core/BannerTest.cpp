@@ -4,6 +4,7 @@
 #include "common/TextCodec.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
@@ -83,6 +84,36 @@ TEST(Banner, FirstStartBannerIsPairsOfEqualLinesWithInkTopAndBottom) {
         EXPECT_TRUE(banner.Rows.front().contains(QLatin1Char('@')));
         EXPECT_TRUE(banner.Rows.back().contains(QLatin1Char('@')));
     }
+}
+
+TEST(Banner, DrawnInPiecesAsTheWholeLineDraws) {
+    // The bitmap is what one drawText of the whole line at (0, ascent) gives,
+    // for glyph caches (small sizes) and outlines (large ones) alike, in
+    // monospaced and proportional fonts, kerned pairs and other scripts.
+    const QString texts[] = {
+        QStringLiteral("Tessaglyph banner 20"),
+        QStringLiteral("AVAWAY Ta. To, ffi fl -- ||| ~!@#$%^&*() 0123456789 ") +
+            QString::fromUtf8("\xc3\xa9\xc3\x9f\xe2\x82\xac \xd0\x96\xd0\xb8\xd0\xb2"),
+        QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d abc"),
+    };
+    for (const char* family : {"Courier New", "DejaVu Sans", "Liberation Serif"})
+        for (int points : {8, 36, 72, 200})
+            for (const QString& text : texts) {
+                SCOPED_TRACE(testing::Message() << family << " " << points << " "
+                                                << text.toStdString());
+                QFont font(QString::fromLatin1(family), points);
+                const QImage drawn = DrawBannerBitmap(text, font);
+                QImage whole(drawn.size(), QImage::Format_RGB888);
+                whole.fill(Qt::white);
+                QPainter painter(&whole);
+                painter.setRenderHint(QPainter::TextAntialiasing, false);
+                painter.setFont(BannerPixelFont(font));
+                painter.setPen(Qt::black);
+                painter.drawText(0, QFontMetrics(BannerPixelFont(font)).ascent(), text);
+                painter.end();
+                ASSERT_FALSE(drawn.isNull());
+                EXPECT_TRUE(drawn == whole);
+            }
 }
 
 TEST(Banner, RowsWithoutInkAreLeftOut) {

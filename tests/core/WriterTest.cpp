@@ -2,6 +2,7 @@
 // commands.
 #include "common/AppError.h"
 #include "common/TextCodec.h"
+#include "output/ArtDocument.h"
 #include "output/HtmlWriter.h"
 #include "output/ImageWriter.h"
 #include "output/OutputTypes.h"
@@ -13,6 +14,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -259,6 +261,93 @@ TEST(Images, GifKeepsFewColoursExactlyAndReducesManyWell) {
     back = QImage::fromData(tg::EncodeGif(many), "GIF");
     ASSERT_EQ(back.size(), many.size());
     EXPECT_LT(MeanError(back, many), 6.0);
+}
+
+QImage QtDecoded(const QByteArray& bytes) {
+    return QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray QtEncoded(const QImage& image, const QByteArray& format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+TEST(Images, OwnEncodersWriteWhatQtsWrite) {
+    // BMP and JPEG byte for byte, PNG pixel for pixel, for the formats the
+    // bitmaps come in, odd widths (BMP pads its rows) and other resolutions.
+    struct Case {
+        const char* Name;
+        QImage Image;
+    };
+    QImage dense = Sweep(37, 23).convertToFormat(QImage::Format_RGB32);
+    dense.setDotsPerMeterX(5000);
+    dense.setDotsPerMeterY(3937);
+    const Case cases[] = {
+        {"rgb32", Sweep(37, 23).convertToFormat(QImage::Format_RGB32)},
+        {"rgb888", Sweep(38, 5).convertToFormat(QImage::Format_RGB888)},
+        {"one pixel", Sweep(1, 1).convertToFormat(QImage::Format_RGB32)},
+        {"wide", Sweep(301, 2).convertToFormat(QImage::Format_RGBX8888)},
+        {"resolution", dense},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const QByteArray format : {"bmp", "jpeg"})
+            EXPECT_EQ(tg::EncodeImage(c.Image, format), QtEncoded(c.Image, format)) << format.data();
+        const QByteArray png = tg::EncodeImage(c.Image, "png");
+        EXPECT_EQ(QtDecoded(png), QtDecoded(QtEncoded(c.Image, "png")));
+        EXPECT_EQ(QImage::fromData(png).dotsPerMeterX(), c.Image.dotsPerMeterX());
+    }
+    // Transparency and palettes stay with Qt's encoders.
+    QImage clear(4, 4, QImage::Format_ARGB32);
+    clear.fill(QColor(10, 20, 30, 40));
+    EXPECT_EQ(QImage::fromData(tg::EncodeImage(clear, "png")).pixel(1, 1), clear.pixel(1, 1));
+}
+
+TEST(Images, DrawnStripsAreTheWholeBitmap) {
+    // Cells cross the strips' edges (a strip is about 4 MB of pixels), and
+    // BMP asks for its strips bottom first.
+    tg::ArtDocument document;
+    document.Work = Sweep(320, 24);
+    const tg::ArtText art = tg::RenderArtText(document.Work, QStringLiteral("@%#*+=-:. "), false);
+    document.Art = &art;
+    document.Back = QColor(20, 40, 60);
+    const QImage whole = tg::ArtBitmap(document);
+    const tg::StripImage strips = tg::ArtStrips(document);
+    ASSERT_EQ(QSize(strips.Width, strips.Height), whole.size());
+    ASSERT_GT(strips.Height, tg::StripRows(strips.Width));
+    for (const QByteArray format : {"png", "bmp", "gif"}) {
+        SCOPED_TRACE(format.data());
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(tg::WriteImage(buffer, strips, format));
+        if (format == "gif")
+            EXPECT_EQ(bytes, tg::EncodeGif(whole));
+        else
+            EXPECT_EQ(QtDecoded(bytes), whole);
+    }
+}
+
+TEST(Images, GifPaletteIsExactForFewColoursInAnyOrderOfArrival) {
+    // 256 colours are kept exactly, whatever their order, and the same
+    // pixels give the same file.
+    QImage forward(256, 2, QImage::Format_RGB32), backward = forward;
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 2; ++y) {
+            forward.setPixel(x, y, qRgb(x, 255 - x, (x * 7) & 255));
+            backward.setPixel(255 - x, y, qRgb(x, 255 - x, (x * 7) & 255));
+        }
+    const QByteArray gif = tg::EncodeGif(forward);
+    EXPECT_EQ(QtDecoded(gif), forward);
+    EXPECT_EQ(QtDecoded(tg::EncodeGif(backward)), backward);
+    EXPECT_EQ(tg::EncodeGif(forward), gif);
+    // One colour more and the palette is reduced.
+    forward.setPixel(0, 1, qRgb(1, 2, 3));
+    EXPECT_NE(QtDecoded(tg::EncodeGif(forward)), forward);
+    EXPECT_TRUE(tg::EncodeGif(QImage(70000, 1, QImage::Format_RGB32)).isEmpty());
 }
 
 TEST(Print, PictureFitsThePageKeepingItsProportions) {
