@@ -361,18 +361,19 @@ Rgb Unpack(quint32 colour) {
 class ColourCount {
 public:
     static constexpr int Cells = 1 << 15;
-    std::vector<quint64> Count = std::vector<quint64>(Cells, 0);
-    std::vector<std::array<quint64, 3>> Sum = std::vector<std::array<quint64, 3>>(Cells);
+    // Per cell: the pixels and the sums of their red, green and blue.
+    std::vector<std::array<quint64, 4>> Cell = std::vector<std::array<quint64, 4>>(Cells);
     std::vector<quint32> Exact; // sorted; valid while Few
     bool Few = true;
 
     void AddRun(quint32 colour, quint64 run) {
         const int cell = int(((colour >> 9) & 0x7C00) | ((colour >> 6) & 0x3E0) |
                              ((colour >> 3) & 0x1F));
-        Count[size_t(cell)] += run;
-        Sum[size_t(cell)][0] += run * (colour >> 16);
-        Sum[size_t(cell)][1] += run * ((colour >> 8) & 0xFF);
-        Sum[size_t(cell)][2] += run * (colour & 0xFF);
+        auto& sum = Cell[size_t(cell)];
+        sum[0] += run;
+        sum[1] += run * (colour >> 16);
+        sum[2] += run * ((colour >> 8) & 0xFF);
+        sum[3] += run * (colour & 0xFF);
         if (Few && colour != LastExact) {
             LastExact = colour;
             const auto at = std::lower_bound(Exact.begin(), Exact.end(), colour);
@@ -482,27 +483,76 @@ std::vector<Rgb> MedianCut(std::vector<Entry>& entries, size_t colours) {
     return palette;
 }
 
-// The palette entry nearest to a colour, weighted towards green as the eye is.
-int Nearest(const std::vector<Rgb>& palette, const Rgb& colour) {
-    int best = 0;
-    int bestDistance = -1;
-    for (size_t i = 0; i < palette.size(); ++i) {
-        const int dr = colour[0] - palette[i][0], dg = colour[1] - palette[i][1],
-                  db = colour[2] - palette[i][2];
-        const int d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
-        if (bestDistance < 0 || d < bestDistance) {
-            bestDistance = d;
-            best = int(i);
-        }
-    }
-    return best;
+// The distance of two colours, weighted towards green as the eye is.
+int Distance(const Rgb& a, const Rgb& b) {
+    const int dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
+    return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
 }
+
+// Finds the palette entry nearest to a colour (the first of equals): the
+// entries sorted by green are searched outwards from the colour's green,
+// stopping where green alone is farther than the best found.
+class NearestColour {
+public:
+    explicit NearestColour(const std::vector<Rgb>& palette) : Palette(palette) {
+        for (size_t i = 0; i < palette.size(); ++i)
+            Order.push_back({palette[i][1], int(i)});
+        std::sort(Order.begin(), Order.end());
+    }
+    int operator()(const Rgb& colour) const {
+        const int green = colour[1];
+        const auto start =
+            std::lower_bound(Order.begin(), Order.end(), std::pair<int, int>(green, -1));
+        int best = -1, bestDistance = 0;
+        const auto consider = [&](int index) {
+            const int d = Distance(colour, Palette[size_t(index)]);
+            if (best < 0 || d < bestDistance || (d == bestDistance && index < best)) {
+                best = index;
+                bestDistance = d;
+            }
+        };
+        auto up = start;
+        auto down = start;
+        while (up != Order.end() || down != Order.begin()) {
+            bool moved = false;
+            if (up != Order.end()) {
+                const int dg = up->first - green;
+                if (best < 0 || 4 * dg * dg <= bestDistance) {
+                    consider(up->second);
+                    ++up;
+                    moved = true;
+                } else {
+                    up = Order.end();
+                }
+            }
+            if (down != Order.begin()) {
+                const auto below = std::prev(down);
+                const int dg = green - below->first;
+                if (best < 0 || 4 * dg * dg <= bestDistance) {
+                    consider(below->second);
+                    down = below;
+                    moved = true;
+                } else {
+                    down = Order.begin();
+                }
+            }
+            if (!moved)
+                break;
+        }
+        return best < 0 ? 0 : best;
+    }
+
+private:
+    const std::vector<Rgb>& Palette;
+    std::vector<std::pair<int, int>> Order; // green, index
+};
 
 // Moves every palette colour to the mean of the colours nearest to it.
 void Refine(std::vector<Rgb>& palette, const std::vector<Entry>& entries) {
     std::vector<std::array<double, 4>> sums(palette.size(), {0, 0, 0, 0});
+    const NearestColour nearest(palette);
     for (const Entry& e : entries) {
-        auto& sum = sums[size_t(Nearest(palette, e.Color))];
+        auto& sum = sums[size_t(nearest(e.Color))];
         for (int c = 0; c < 3; ++c)
             sum[size_t(c)] += double(e.Color[size_t(c)]) * double(e.Count);
         sum[3] += double(e.Count);
@@ -518,26 +568,24 @@ void Refine(std::vector<Rgb>& palette, const std::vector<Entry>& entries) {
 class PaletteIndex {
 public:
     PaletteIndex(const std::vector<Rgb>& palette, const std::vector<quint32>& exact)
-        : Palette(palette), Exact(exact) {}
+        : Nearest(palette), Exact(exact) {}
     int operator()(quint32 colour) {
         if (!Exact.empty())
             return int(std::lower_bound(Exact.begin(), Exact.end(), colour) - Exact.begin());
-        Slot& slot = Cache[size_t((colour * 2654435761u) >> 16)];
-        if (slot.Colour != colour) {
-            slot.Colour = colour;
-            slot.Index = Nearest(Palette, Unpack(colour));
-        }
-        return slot.Index;
+        // A slot holds a colour and its entry, colour << 8 | entry; every
+        // slot starts with black's, which is right wherever it is found.
+        if (Cache.empty())
+            Cache.assign(size_t(1) << 16, quint32(Nearest(Rgb{0, 0, 0})));
+        quint32& slot = Cache[size_t((colour * 2654435761u) >> 16)];
+        if ((slot >> 8) != colour)
+            slot = (colour << 8) | quint32(Nearest(Unpack(colour)));
+        return int(slot & 0xFF);
     }
 
 private:
-    struct Slot {
-        quint32 Colour = 0xFFFFFFFFu;
-        int Index = 0;
-    };
-    const std::vector<Rgb>& Palette;
+    NearestColour Nearest;
     const std::vector<quint32>& Exact;
-    std::vector<Slot> Cache = std::vector<Slot>(1 << 16);
+    std::vector<quint32> Cache;
 };
 
 int GifWriteToDevice(GifFileType* gif, const GifByteType* data, int length) {
@@ -552,7 +600,12 @@ bool WriteGif(QIODevice& device, const StripImage& image) {
         return false;
     const int width = image.Width, height = image.Height;
 
+    // The pixels are counted, then mapped. An image of up to 64 MB of RGB
+    // triples is kept between the two; a larger one is drawn twice.
     auto counts = std::make_unique<ColourCount>();
+    QImage kept;
+    if (qint64(width) * height * 3 <= (qint64(64) << 20))
+        kept = QImage(width, height, QImage::Format_RGB888);
     {
         RgbRows rows(image);
         for (int y = 0; y < height; ++y) {
@@ -560,6 +613,8 @@ bool WriteGif(QIODevice& device, const StripImage& image) {
             if (row == nullptr)
                 return false;
             counts->AddRow(row, width);
+            if (!kept.isNull())
+                std::copy_n(row, 3 * width, kept.scanLine(y));
         }
     }
     std::vector<Rgb> palette;
@@ -569,16 +624,16 @@ bool WriteGif(QIODevice& device, const StripImage& image) {
     } else {
         std::vector<Entry> entries;
         for (int cell = 0; cell < ColourCount::Cells; ++cell) {
-            const quint64 n = counts->Count[size_t(cell)];
+            const auto& sum = counts->Cell[size_t(cell)];
+            const quint64 n = sum[0];
             if (n == 0)
                 continue;
-            const auto& sum = counts->Sum[size_t(cell)];
-            entries.push_back({{int((sum[0] + n / 2) / n), int((sum[1] + n / 2) / n),
-                                int((sum[2] + n / 2) / n)},
+            entries.push_back({{int((sum[1] + n / 2) / n), int((sum[2] + n / 2) / n),
+                                int((sum[3] + n / 2) / n)},
                                n});
         }
         palette = MedianCut(entries, 256);
-        for (int pass = 0; pass < 3; ++pass)
+        for (int pass = 0; pass < 6; ++pass)
             Refine(palette, entries);
     }
     const std::vector<quint32> exact = counts->Few ? counts->Exact : std::vector<quint32>();
@@ -603,7 +658,8 @@ bool WriteGif(QIODevice& device, const StripImage& image) {
     bool ok = EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_OK &&
               EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
     PaletteIndex index(palette, exact);
-    RgbRows rows(image);
+    const StripImage keptStrips = kept.isNull() ? StripImage() : StripsOf(kept);
+    RgbRows rows(kept.isNull() ? image : keptStrips);
     std::vector<GifPixelType> line(static_cast<size_t>(width));
     for (int y = 0; ok && y < height; ++y) {
         const uchar* p = rows.Row(y);
