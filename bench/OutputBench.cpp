@@ -6,9 +6,9 @@
 #include "output/ImageWriter.h"
 
 #include <QGuiApplication>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <benchmark/benchmark.h>
 
 namespace {
 

@@ -209,8 +209,7 @@ bool PngEnd(png_structp png, png_infop info) {
 }
 
 bool WritePng(QIODevice& device, const StripImage& image, Resolution resolution) {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (png == nullptr)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -281,8 +280,7 @@ bool JpegStart(jpeg_compress_struct* info, JpegError* error, const StripImage& i
     info->in_color_space = JCS_RGB;
     jpeg_set_defaults(info);
     const double inchX = resolution.X * 2.54 / 100.0, inchY = resolution.Y * 2.54 / 100.0;
-    const double diffInch =
-        std::abs(inchX - qRound(inchX)) + std::abs(inchY - qRound(inchY));
+    const double diffInch = std::abs(inchX - qRound(inchX)) + std::abs(inchY - qRound(inchY));
     const double diffCm = (std::abs(resolution.X / 100.0 - qRound(resolution.X / 100.0)) +
                            std::abs(resolution.Y / 100.0 - qRound(resolution.Y / 100.0))) *
                           2.54;
@@ -367,8 +365,8 @@ public:
     bool Few = true;
 
     void AddRun(quint32 colour, quint64 run) {
-        const int cell = int(((colour >> 9) & 0x7C00) | ((colour >> 6) & 0x3E0) |
-                             ((colour >> 3) & 0x1F));
+        const int cell =
+            int(((colour >> 9) & 0x7C00) | ((colour >> 6) & 0x3E0) | ((colour >> 3) & 0x1F));
         auto& sum = Cell[size_t(cell)];
         sum[0] += run;
         sum[1] += run * (colour >> 16);
@@ -589,8 +587,8 @@ private:
 };
 
 int GifWriteToDevice(GifFileType* gif, const GifByteType* data, int length) {
-    return static_cast<QIODevice*>(gif->UserData)->write(reinterpret_cast<const char*>(data),
-                                                         length) == length
+    return static_cast<QIODevice*>(gif->UserData)
+                       ->write(reinterpret_cast<const char*>(data), length) == length
                ? length
                : 0;
 }
@@ -628,9 +626,9 @@ bool WriteGif(QIODevice& device, const StripImage& image) {
             const quint64 n = sum[0];
             if (n == 0)
                 continue;
-            entries.push_back({{int((sum[1] + n / 2) / n), int((sum[2] + n / 2) / n),
-                                int((sum[3] + n / 2) / n)},
-                               n});
+            entries.push_back(
+                {{int((sum[1] + n / 2) / n), int((sum[2] + n / 2) / n), int((sum[3] + n / 2) / n)},
+                 n});
         }
         palette = MedianCut(entries, 256);
         for (int pass = 0; pass < 6; ++pass)
@@ -801,8 +799,8 @@ QByteArray EncodeImage(const QImage& image, const QByteArray& format) {
     const bool ours = format == "gif" || format == "png" || format == "bmp" || format == "jpeg";
     if (format == "gif" || (ours && PlainColours(image))) {
         const Resolution resolution = ResolutionOf(image);
-        const StripImage strips = StripsOf(
-            PlainColours(image) ? image : image.convertToFormat(QImage::Format_RGB888));
+        const StripImage strips =
+            StripsOf(PlainColours(image) ? image : image.convertToFormat(QImage::Format_RGB888));
         if (format == "gif")
             ok = WriteGif(buffer, strips);
         else if (format == "png")

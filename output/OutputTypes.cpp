@@ -93,7 +93,8 @@ OutputDocument WriteAnsi(const OutputType&, const ArtDocument& document) {
         return {};
     return {{},
             BuildAnsi(document.Work, *document.Art,
-                      document.BackGiven ? std::optional<QColor>(document.Back) : std::nullopt), {}};
+                      document.BackGiven ? std::optional<QColor>(document.Back) : std::nullopt),
+            {}};
 }
 
 OutputDocument WriteSvg(const OutputType&, const ArtDocument& document) {

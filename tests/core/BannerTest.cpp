@@ -99,8 +99,8 @@ TEST(Banner, DrawnInPiecesAsTheWholeLineDraws) {
     for (const char* family : {"Courier New", "DejaVu Sans", "Liberation Serif"})
         for (int points : {8, 36, 72, 200})
             for (const QString& text : texts) {
-                SCOPED_TRACE(testing::Message() << family << " " << points << " "
-                                                << text.toStdString());
+                SCOPED_TRACE(testing::Message()
+                             << family << " " << points << " " << text.toStdString());
                 QFont font(QString::fromLatin1(family), points);
                 const QImage drawn = DrawBannerBitmap(text, font);
                 QImage whole(drawn.size(), QImage::Format_RGB888);

@@ -295,7 +295,8 @@ TEST(Images, OwnEncodersWriteWhatQtsWrite) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         for (const QByteArray format : {"bmp", "jpeg"})
-            EXPECT_EQ(tg::EncodeImage(c.Image, format), QtEncoded(c.Image, format)) << format.data();
+            EXPECT_EQ(tg::EncodeImage(c.Image, format), QtEncoded(c.Image, format))
+                << format.data();
         const QByteArray png = tg::EncodeImage(c.Image, "png");
         EXPECT_EQ(QtDecoded(png), QtDecoded(QtEncoded(c.Image, "png")));
         EXPECT_EQ(QImage::fromData(png).dotsPerMeterX(), c.Image.dotsPerMeterX());
