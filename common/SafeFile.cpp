@@ -2,9 +2,9 @@
 
 #include "common/AppError.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
