@@ -95,6 +95,7 @@ TEST(ArtSession, FreeTurnsAreMadeAtTheSizeThatNeedsThem) {
     // step by step gives.
     const QImage picture = Gradient(1600, 1200);
     tg::ArtSession session;
+    session.KeepHistory(true);
     session.TakePicture(picture, QSize(), 60);
     const std::vector<tg::GeometryStep> steps{{true, tg::FlipDirection::Horizontal, 45},
                                               {false, tg::FlipDirection::Vertical, 0},
