@@ -84,8 +84,8 @@ QString FileProblem(const QString& path) {
 
 // The document the options ask for: the window's own for the type, or the
 // bare rows.
-OutputDocument Output(const ConvertOptions& options, const ConvertPlan& plan,
-                      const QString& output, const QImage& work, const ArtText& art) {
+OutputDocument Output(const ConvertOptions& options, const ConvertPlan& plan, const QString& output,
+                      const QImage& work, const ArtText& art) {
     // Standard output on a terminal takes UTF-8 unless told otherwise.
     const std::optional<TextEncoding> encoding =
         RowsEncoding(options.Encoding, output.isEmpty() && options.OutputIsTerminal);
