@@ -39,7 +39,7 @@ StripImage ArtStrips(const ArtDocument& document) {
     // One buffer serves every strip while the last one given out is let go.
     const auto buffer = std::make_shared<QImage>();
     strips.Strip = [art, glyphs, grid, work, back, buffer, width = size.width()](int top,
-                                                                                int rows) {
+                                                                                 int rows) {
         QImage& strip = *buffer;
         if (strip.width() != width || strip.height() != rows || !strip.isDetached())
             strip = QImage(width, rows, QImage::Format_RGB32);

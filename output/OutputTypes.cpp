@@ -100,7 +100,7 @@ OutputDocument WriteAnsi(const OutputType&, const ArtDocument& document) {
 OutputDocument WriteSvg(const OutputType&, const ArtDocument& document) {
     if (document.Art == nullptr)
         return {};
-    return {{}, BuildSvg(document)};
+    return {{}, BuildSvg(document), {}};
 }
 
 // The rows as UTF-8 text with line feeds, without the credit.

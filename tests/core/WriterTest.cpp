@@ -2,6 +2,8 @@
 // commands.
 #include "common/AppError.h"
 #include "common/TextCodec.h"
+#include "convert/ArtSession.h"
+#include "convert/ArtStyle.h"
 #include "output/ArtDocument.h"
 #include "output/HtmlWriter.h"
 #include "output/ImageWriter.h"
@@ -329,6 +331,37 @@ TEST(Images, DrawnStripsAreTheWholeBitmap) {
             EXPECT_EQ(bytes, tg::EncodeGif(whole));
         else
             EXPECT_EQ(QtDecoded(bytes), whole);
+    }
+}
+
+TEST(Images, EveryStyleDrawsTheSamePixelsInStrips) {
+    // The styles of one character a cell draw on their own grid, with and
+    // without cell backgrounds; strips of a few rows cut through every cell.
+    tg::ArtSession session;
+    session.TakePicture(Sweep(48, 40), QSize(), 48);
+    for (const tg::ArtStyle& style : tg::ArtStyles()) {
+        for (const bool cellBack : {true, false}) {
+            SCOPED_TRACE(testing::Message() << style.Name << " cell backgrounds " << cellBack);
+            session.SetStyle(style);
+            tg::StyleOptions options;
+            options.CellBack = cellBack;
+            session.SetStyleOptions(options);
+            const tg::ArtText art = session.Render();
+            tg::ArtDocument document;
+            document.Work = session.WorkImage();
+            document.Art = &art;
+            document.Back = QColor(20, 40, 60);
+            const QImage whole = tg::ArtBitmap(document);
+            const tg::StripImage strips = tg::ArtStrips(document);
+            ASSERT_EQ(QSize(strips.Width, strips.Height), whole.size());
+            for (const int rows : {5, 13}) {
+                for (int top = 0; top < strips.Height; top += rows) {
+                    const int n = std::min(rows, strips.Height - top);
+                    ASSERT_EQ(strips.Strip(top, n), whole.copy(0, top, whole.width(), n))
+                        << "rows " << top << " to " << top + n;
+                }
+            }
+        }
     }
 }
 
