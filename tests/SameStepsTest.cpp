@@ -210,13 +210,15 @@ TEST_F(SameStepsTest, StylesGiveTheConvertersCellsAndExportItsBytes) {
         int Style;
         bool Invert;
         int Dither;
+        int Free; // a free turn after the width, 0 for none
         QStringList Arguments;
     } cases[] = {
-        {1, false, 0, {"--style", "shapes"}},
-        {2, false, 0, {"--style", "blocks"}},
-        {3, true, 2, {"--style", "braille", "--invert", "--dither", "diffusion"}},
-        {1, false, 1, {"--style", "shapes", "--dither", "ordered"}},
-        {0, true, 2, {"--invert", "--dither", "diffusion"}},
+        {1, false, 0, 0, {"--style", "shapes"}},
+        {2, false, 0, 0, {"--style", "blocks"}},
+        {3, true, 2, 0, {"--style", "braille", "--invert", "--dither", "diffusion"}},
+        {1, false, 1, 0, {"--style", "shapes", "--dither", "ordered"}},
+        {0, true, 2, 0, {"--invert", "--dither", "diffusion"}},
+        {2, false, 0, 30, {"--rotate", "30", "--style", "blocks"}},
     };
     int run = 0;
     for (const auto& c : cases) {
@@ -227,6 +229,8 @@ TEST_F(SameStepsTest, StylesGiveTheConvertersCellsAndExportItsBytes) {
         Form->show();
         Open(png);
         Form->TrackBarSize->setValue(40);
+        if (c.Free != 0)
+            Take({Step::Free, c.Free});
         Form->CheckBoxInvert->setChecked(c.Invert);
         Form->ComboBoxDither->setCurrentIndex(c.Dither);
         Form->ComboBoxStyle->setCurrentIndex(c.Style);
