@@ -1,6 +1,12 @@
 #include "convert/PngDecode.h"
 
 #include <QIODevice>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <emmintrin.h>
+#include <isa-l/igzip_lib.h>
+#include <memory>
 #include <new>
 #include <png.h>
 #include <vector>
@@ -34,8 +40,358 @@ void Fail(png_structp png, png_const_charp) {
 // Warnings are not printed.
 void Warn(png_structp, png_const_charp) {}
 
+// The pixel data of a plain PNG (not interlaced; 8 or 16 bits of gray, gray
+// and alpha, RGB or RGBA; no transparent colour) is inflated and unfiltered
+// here rather than by libpng: inflating is most of the decoding of a large
+// picture, and this inflater takes a third of zlib's time. The samples come
+// out as libpng gives them with the transforms set in Decode.
+
+quint32 BigEndian32(const uchar* b) {
+    return quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3];
+}
+
+// The bytes of consecutive IDAT chunks, from the data of the first one.
+class IdatStream {
+public:
+    IdatStream(QIODevice& device, quint32 firstLength) : Device(device), Left(firstLength) {}
+    // Up to capacity bytes; none at the end of the chunks or of the file.
+    qint64 Read(uchar* into, qint64 capacity) {
+        while (Left == 0) {
+            uchar next[12]; // the checksum of the chunk read, the header of the next
+            if (Ended || Device.read(reinterpret_cast<char*>(next), 12) != 12 ||
+                std::memcmp(next + 8, "IDAT", 4) != 0) {
+                Ended = true;
+                return 0;
+            }
+            Left = BigEndian32(next + 4);
+        }
+        const qint64 got =
+            Device.read(reinterpret_cast<char*>(into), std::min<qint64>(Left, capacity));
+        if (got <= 0) {
+            Ended = true;
+            return 0;
+        }
+        Left -= quint32(got);
+        return got;
+    }
+
+private:
+    QIODevice& Device;
+    quint32 Left;
+    bool Ended = false;
+};
+
+// The Paeth filter undone a pixel at a time, its samples side by side in
+// 16-bit lanes. The chain from one pixel to the next is what costs, so it is
+// kept short, without branches and out of memory (a row is read from one
+// buffer and written to another), and two rows are undone side by side: the
+// second's pixel needs only the first's at the same place, so the processor
+// runs the two chains at once. Reads and writes 8 bytes at every pixel: the
+// buffers have room past their end.
+struct PaethLanes {
+    __m128i Zero = _mm_setzero_si128();
+    __m128i Bytes = _mm_set1_epi16(0xFF);
+    __m128i Load(const uchar* p) const {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), Zero);
+    }
+    void Store(uchar* p, __m128i v) const {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, Zero));
+    }
+    __m128i Abs(__m128i v) const { return _mm_max_epi16(v, _mm_sub_epi16(Zero, v)); }
+    static __m128i Choose(__m128i mask, __m128i yes, __m128i no) {
+        return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+    }
+    // The pixel from its filtered samples x, its left a, above b, above left c.
+    __m128i Pixel(__m128i x, __m128i a, __m128i b, __m128i c) const {
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i pa = Abs(bc), pb = Abs(ac), pc = Abs(_mm_add_epi16(bc, ac));
+        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        const __m128i nearest =
+            Choose(_mm_cmpeq_epi16(smallest, pa), a, Choose(_mm_cmpeq_epi16(smallest, pb), b, c));
+        return _mm_and_si128(_mm_add_epi16(nearest, x), Bytes);
+    }
+};
+
+// N consecutive rows under the Paeth filter; prior is the row above the
+// first, unfiltered. Each row's pixel needs only the one above it, just
+// made, so the N chains run at once.
+template <size_t Step, int N>
+void UnPaeth(const uchar* const* sources, uchar* const* rows, const uchar* prior, size_t length) {
+    const PaethLanes lanes;
+    __m128i a[N], c[N]; // left of the first pixels: zeros
+    for (int k = 0; k < N; ++k)
+        a[k] = c[k] = lanes.Zero;
+    for (size_t i = 0; i < length; i += Step) {
+        __m128i b = lanes.Load(prior + i);
+        for (int k = 0; k < N; ++k) {
+            a[k] = lanes.Pixel(lanes.Load(sources[k] + i), a[k], b, c[k]);
+            lanes.Store(rows[k] + i, a[k]);
+            c[k] = b;
+            b = a[k];
+        }
+    }
+}
+
+// Runs UnPaeth for the bytes a pixel takes (8 for 8 and more).
+template <int N>
+void UnPaethRows(size_t step, const uchar* const* sources, uchar* const* rows, const uchar* prior,
+                 size_t length) {
+    switch (step) {
+    case 1:
+        return UnPaeth<1, N>(sources, rows, prior, length);
+    case 2:
+        return UnPaeth<2, N>(sources, rows, prior, length);
+    case 3:
+        return UnPaeth<3, N>(sources, rows, prior, length);
+    case 4:
+        return UnPaeth<4, N>(sources, rows, prior, length);
+    case 6:
+        return UnPaeth<6, N>(sources, rows, prior, length);
+    default:
+        return UnPaeth<8, N>(sources, rows, prior, length);
+    }
+}
+
+// Undoes a row's filter from source into row, given the row before it
+// (zeros for the first); false for an unknown filter.
+bool Unfilter(uchar filter, const uchar* source, uchar* row, const uchar* prior, size_t length,
+              size_t step) {
+    switch (filter) {
+    case 0:
+        std::copy_n(source, length, row);
+        return true;
+    case 1:
+        std::copy_n(source, step, row);
+        for (size_t i = step; i < length; ++i)
+            row[i] = uchar(source[i] + row[i - step]);
+        return true;
+    case 2:
+        for (size_t i = 0; i < length; ++i)
+            row[i] = uchar(source[i] + prior[i]);
+        return true;
+    case 3:
+        for (size_t i = 0; i < step; ++i)
+            row[i] = uchar(source[i] + (prior[i] >> 1));
+        for (size_t i = step; i < length; ++i)
+            row[i] = uchar(source[i] + ((row[i - step] + prior[i]) >> 1));
+        return true;
+    case 4:
+        UnPaethRows<1>(step, &source, &row, prior, length);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A 16-bit sample to 8 bits, rounded as libpng's png_set_scale_16 does.
+inline uchar Scale16(const uchar* sample) {
+    const int high = sample[0];
+    return uchar(high + (((int(sample[1]) - high + 128) * 65535) >> 24));
+}
+
+// What the rows of a plain PNG hold, and how they become RGB.
+struct PlainRows {
+    int Width = 0, Height = 0, Type = 0, Depth = 8;
+    int Channels = 1;           // samples a pixel as stored
+    bool Keyed = false;         // a transparent colour: pixels of it are white
+    quint16 Key[3] = {};        // gray, or red, green and blue, at the depth
+    uchar Palette[256][3] = {}; // composited on white; indices past it are black
+
+    size_t RowBytes() const { return (size_t(Width) * size_t(Channels) * size_t(Depth) + 7) / 8; }
+    // The bytes the filters step back: a whole pixel, at least one.
+    size_t Step() const { return std::max<size_t>(1, size_t(Channels) * size_t(Depth) / 8); }
+};
+
+// A sample of a row stored with fewer than 8 bits, leftmost first.
+inline int Packed(const uchar* row, size_t x, int depth) {
+    const size_t bit = x * size_t(depth);
+    return (row[bit / 8] >> (8 - depth - int(bit % 8))) & ((1 << depth) - 1);
+}
+
+inline int Sample16(const uchar* s) {
+    return s[0] << 8 | s[1];
+}
+
+// An unfiltered row into RGB, as libpng gives it with the transforms set in
+// Decode and the transparency composited on white.
+void ToRgb(const PlainRows& p, const uchar* s, uchar* rgb, std::vector<uchar>& rgba) {
+    const size_t width = size_t(p.Width);
+    switch (p.Type) {
+    case PNG_COLOR_TYPE_PALETTE:
+        for (size_t x = 0; x < width; ++x, rgb += 3) {
+            const uchar* colour = p.Palette[p.Depth == 8 ? s[x] : Packed(s, x, p.Depth)];
+            rgb[0] = colour[0];
+            rgb[1] = colour[1];
+            rgb[2] = colour[2];
+        }
+        return;
+    case PNG_COLOR_TYPE_GRAY:
+        for (size_t x = 0; x < width; ++x, rgb += 3) {
+            int raw, gray;
+            if (p.Depth < 8) {
+                raw = Packed(s, x, p.Depth);
+                gray = raw * 255 / ((1 << p.Depth) - 1);
+            } else if (p.Depth == 8) {
+                raw = gray = s[x];
+            } else {
+                raw = Sample16(s + 2 * x);
+                gray = Scale16(s + 2 * x);
+            }
+            rgb[0] = rgb[1] = rgb[2] = uchar(p.Keyed && raw == p.Key[0] ? 255 : gray);
+        }
+        return;
+    case PNG_COLOR_TYPE_RGB:
+        if (!p.Keyed && p.Depth == 8) {
+            std::copy_n(s, 3 * width, rgb);
+            return;
+        }
+        for (size_t x = 0; x < width; ++x, rgb += 3) {
+            bool key;
+            if (p.Depth == 8) {
+                const uchar* v = s + 3 * x;
+                key = v[0] == p.Key[0] && v[1] == p.Key[1] && v[2] == p.Key[2];
+                std::copy_n(v, 3, rgb);
+            } else {
+                const uchar* v = s + 6 * x;
+                key = Sample16(v) == p.Key[0] && Sample16(v + 2) == p.Key[1] &&
+                      Sample16(v + 4) == p.Key[2];
+                for (int k = 0; k < 3; ++k)
+                    rgb[k] = Scale16(v + 2 * k);
+            }
+            if (p.Keyed && key)
+                rgb[0] = rgb[1] = rgb[2] = 255;
+        }
+        return;
+    default: { // with alpha: gray and alpha, or RGBA
+        if (p.Channels == 4 && p.Depth == 8) {
+            RgbaOnWhite(s, rgb, p.Width);
+            return;
+        }
+        uchar* out = rgba.data();
+        if (p.Channels == 4) {
+            for (size_t i = 0; i < 4 * width; ++i)
+                out[i] = Scale16(s + 2 * i);
+        } else if (p.Depth == 8) {
+            for (size_t x = 0; x < width; ++x, out += 4) {
+                out[0] = out[1] = out[2] = s[2 * x];
+                out[3] = s[2 * x + 1];
+            }
+        } else {
+            for (size_t x = 0; x < width; ++x, out += 4) {
+                out[0] = out[1] = out[2] = Scale16(s + 4 * x);
+                out[3] = Scale16(s + 4 * x + 2);
+            }
+        }
+        RgbaOnWhite(rgba.data(), rgb, p.Width);
+    }
+    }
+}
+
+// The rows of a plain PNG whose chunks before the pixels libpng has read;
+// the device stands at the data of the first IDAT chunk. The work is
+// counted as it is done (see MaxPngWork) and the reading stopped past it.
+QString ReadPlainRows(QIODevice& device, quint32 firstLength, const PlainRows& p, PixelSink& sink) {
+    const size_t step = p.Step();
+    const size_t stride = p.RowBytes() + 1; // with the filter byte
+    const int height = p.Height;
+    // A batch of rows is inflated at a time, so that narrow pictures do not
+    // cost a call a row.
+    const size_t batch = std::clamp<size_t>((size_t(1) << 18) / stride, 1, size_t(height));
+    // The rows as inflated, the same unfiltered, and the last one of the
+    // batch before (zeros before the first), with room for wide reads.
+    const size_t spaced = stride + 8; // the Paeth filter writes 8 bytes at the last pixel
+    std::vector<uchar> rows(stride * batch + 8), unfiltered(spaced * batch), last(stride + 8, 0),
+        input(1 << 16), rgba;
+    if (p.Type == PNG_COLOR_TYPE_GRAY_ALPHA || p.Type == PNG_COLOR_TYPE_RGB_ALPHA)
+        rgba.resize(4 * size_t(p.Width));
+    quint64 work = 0;
+    const auto tooMuch = [] {
+        return QStringLiteral("decoding it would take more than about 2 seconds");
+    };
+    IdatStream idat(device, firstLength);
+    auto state = std::make_unique<inflate_state>();
+    isal_inflate_init(state.get());
+    // Raw deflate: the zlib header is checked here, its checksum is skipped.
+    state->crc_flag = ISAL_DEFLATE;
+    uchar header[2];
+    for (int got = 0; got < 2;) {
+        const qint64 n = idat.Read(header + got, 2 - got);
+        if (n <= 0)
+            return QStringLiteral(" ");
+        got += int(n);
+    }
+    if ((header[0] & 0x0F) != 8 || (header[0] >> 4) > 7 || (header[1] & 0x20) != 0 ||
+        (header[0] * 256 + header[1]) % 31 != 0)
+        return QStringLiteral(" ");
+    for (int y = 0; y < height;) {
+        const size_t count = std::min<size_t>(batch, size_t(height - y));
+        state->next_out = rows.data();
+        state->avail_out = uint32_t(count * stride);
+        while (state->avail_out > 0) {
+            if (state->block_state == ISAL_BLOCK_FINISH)
+                return QStringLiteral(" ");
+            if (state->avail_in == 0) {
+                const qint64 n = idat.Read(input.data(), qint64(input.size()));
+                if (n <= 0)
+                    return QStringLiteral(" ");
+                state->next_in = input.data();
+                state->avail_in = uint32_t(n);
+            }
+            const uint32_t before = state->avail_in + state->avail_out;
+            const uint32_t given = state->avail_in;
+            if (isal_inflate(state.get()) != ISAL_DECOMP_OK)
+                return QStringLiteral(" ");
+            work += PngInputWork * (given - state->avail_in);
+            if (work > MaxPngWork)
+                return tooMuch();
+            if (state->avail_in + state->avail_out == before &&
+                state->block_state != ISAL_BLOCK_FINISH && state->avail_in > 0)
+                return QStringLiteral(" ");
+        }
+        for (size_t i = 0; i < count; ++i)
+            work += (stride - 1) * (rows[i * stride] == 4 ? 1 + PngPaethWork : 1);
+        if (work > MaxPngWork)
+            return tooMuch();
+        for (size_t i = 0; i < count;) {
+            const uchar* source = rows.data() + i * stride;
+            uchar* row = unfiltered.data() + i * spaced + 1;
+            const uchar* prior = i == 0 ? last.data() + 1 : row - spaced;
+            // Runs of rows under the Paeth filter go four or two at a time.
+            size_t run = 1;
+            while (run < 4 && i + run < count && source[0] == 4 && source[run * stride] == 4)
+                ++run;
+            if (run >= 2) {
+                const size_t n = run == 4 ? 4 : 2;
+                const uchar* sources[4];
+                uchar* outputs[4];
+                for (size_t k = 0; k < n; ++k) {
+                    sources[k] = source + k * stride + 1;
+                    outputs[k] = row + k * spaced;
+                }
+                if (n == 4)
+                    UnPaethRows<4>(step, sources, outputs, prior, stride - 1);
+                else
+                    UnPaethRows<2>(step, sources, outputs, prior, stride - 1);
+                i += n;
+            } else {
+                if (!Unfilter(source[0], source + 1, row, prior, stride - 1, step))
+                    return QStringLiteral(" ");
+                ++i;
+            }
+        }
+        for (size_t i = 0; i < count; ++i, ++y) {
+            ToRgb(p, unfiltered.data() + i * spaced + 1, sink.Row(), rgba);
+            sink.Push();
+            if (sink.Stopped())
+                return StoppedReading();
+        }
+        std::copy_n(unfiltered.data() + (count - 1) * spaced, stride, last.data());
+    }
+    return QString();
+}
+
 // Everything that a longjmp may leave lives outside this frame.
-bool Decode(png_structp png, png_infop info, PixelSink& sink, QString& refusal,
+bool Decode(QIODevice& device, png_structp png, png_infop info, PixelSink& sink, QString& refusal,
             std::vector<uchar>& row, std::vector<uchar>& whole) {
     if (setjmp(png_jmpbuf(png)) != 0)
         return false;
@@ -47,6 +403,48 @@ bool Decode(png_structp png, png_infop info, PixelSink& sink, QString& refusal,
     refusal = sink.Begin(QSize(width, height));
     if (!refusal.isEmpty())
         return false;
+    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE && !device.isSequential()) {
+        // libpng stopped at the data of the first IDAT chunk, past its header.
+        uchar chunk[8];
+        const qint64 at = device.pos() - 8;
+        if (at > 0 && device.seek(at) && device.read(reinterpret_cast<char*>(chunk), 8) == 8 &&
+            std::memcmp(chunk + 4, "IDAT", 4) == 0) {
+            static const int Channels[] = {1, 0, 3, 1, 2, 0, 4};
+            PlainRows plain;
+            plain.Width = width;
+            plain.Height = height;
+            plain.Type = colourType;
+            plain.Depth = depth;
+            plain.Channels = Channels[colourType];
+            const int mask = depth == 16 ? 0xFFFF : (1 << std::min(depth, 8)) - 1;
+            png_bytep alphas = nullptr;
+            int alphaCount = 0;
+            png_color_16p key = nullptr;
+            if (png_get_tRNS(png, info, &alphas, &alphaCount, &key) != 0) {
+                plain.Keyed = colourType != PNG_COLOR_TYPE_PALETTE && key != nullptr;
+                if (plain.Keyed && colourType == PNG_COLOR_TYPE_GRAY)
+                    plain.Key[0] = quint16(key->gray & mask);
+                else if (plain.Keyed)
+                    plain.Key[0] = quint16(key->red & mask),
+                    plain.Key[1] = quint16(key->green & mask),
+                    plain.Key[2] = quint16(key->blue & mask);
+            }
+            png_colorp colours = nullptr;
+            int colourCount = 0;
+            if (colourType == PNG_COLOR_TYPE_PALETTE &&
+                png_get_PLTE(png, info, &colours, &colourCount) != 0) {
+                for (int i = 0; i < std::min(colourCount, 256); ++i) {
+                    const uchar rgba[4] = {
+                        colours[i].red, colours[i].green, colours[i].blue,
+                        uchar(alphas != nullptr && i < alphaCount ? alphas[i] : 255)};
+                    RgbaOnWhite(rgba, plain.Palette[i], 1);
+                }
+            }
+            refusal = ReadPlainRows(device, BigEndian32(chunk), plain, sink);
+            return refusal.isEmpty();
+        }
+        return false;
+    }
     if (colourType == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
     if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8)
@@ -61,6 +459,14 @@ bool Decode(png_structp png, png_infop info, PixelSink& sink, QString& refusal,
     if ((colourType & PNG_COLOR_MASK_COLOR) == 0)
         png_set_gray_to_rgb(png);
     const int passes = png_set_interlace_handling(png);
+    if (passes > 1 && qint64(width) * height > MaxInterlacedPngPixels) {
+        refusal = QStringLiteral("an interlaced PNG of %1x%2 pixels is too large: at most %3 "
+                                 "megapixels")
+                      .arg(width)
+                      .arg(height)
+                      .arg(MaxInterlacedPngPixels / 1000000);
+        return false;
+    }
     png_read_update_info(png, info);
     const size_t channels = alpha ? 4 : 3;
     const size_t rowBytes = size_t(width) * channels;
@@ -119,13 +525,18 @@ QString DecodePng(QIODevice& device, PixelSink& sink) {
         return QStringLiteral(" ");
     }
     png_set_read_fn(png, &device, ReadFromDevice);
-    // Chunks past the pixels do not matter; their checksums neither.
-    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_WARN_DISCARD);
+    // Checksums cost a fifth of the decoding of a large picture and protect
+    // nothing here: a damaged stream still fails in the inflation or the
+    // filters, and chunks past the pixels do not matter.
+    png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     QString refusal;
     std::vector<uchar> row, whole;
     bool decoded = false;
     try {
-        decoded = Decode(png, info, sink, refusal, row, whole);
+        decoded = Decode(device, png, info, sink, refusal, row, whole);
     } catch (const std::bad_alloc&) {
         refusal = QStringLiteral("out of memory");
     }

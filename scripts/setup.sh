@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake git pkg-config
   qt6-base-dev qt6-image-formats-plugins libgl-dev
-  libgif-dev libjpeg62-turbo-dev libpng-dev libheif-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libgif-dev libjpeg62-turbo-dev libpng-dev libisal-dev libheif-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth x11-utils xdotool
   help2man man-db bsdutils

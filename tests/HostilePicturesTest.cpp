@@ -15,6 +15,7 @@ struct Hostile {
 const Hostile Cases[] = {
     {"icon.ico", "22000x22000 pixels is too large"},
     {"rgba16.png", "19000x19000 pixels is too large"},
+    {"work.png", "decoding it would take more than about 2 seconds"},
     {"scans.jpg", "more than 100 scans"},
     {"claim.tga", "the file is too short for its pixels"},
 };
@@ -23,18 +24,27 @@ const Hostile Cases[] = {
 
 class HostilePictures : public WindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        const ConverterRun made = RunProgram(QStringLiteral("make-hostile"), {Folder.path()});
+    // Made once: the PNG of too much work is 1.6 GB of samples to compress.
+    static void SetUpTestSuite() {
+        Made = new QTemporaryDir;
+        const ConverterRun made = RunProgram(QStringLiteral("make-hostile"), {Made->path()});
         ASSERT_EQ(made.Status, 0) << made.Err.toStdString();
     }
+    static void TearDownTestSuite() {
+        delete Made;
+        Made = nullptr;
+    }
+    QString Path(const char* name) const { return Made->filePath(QLatin1String(name)); }
+    static QTemporaryDir* Made;
 };
+
+QTemporaryDir* HostilePictures::Made = nullptr;
 
 TEST_F(HostilePictures, TheConverterRefusesEachWithItsReason) {
     for (const Hostile& c : Cases) {
         SCOPED_TRACE(c.Name);
-        const ConverterRun run = RunConverter(
-            {Path(QLatin1String(c.Name)), QStringLiteral("--width"), QStringLiteral("40")});
+        const ConverterRun run =
+            RunConverter({Path(c.Name), QStringLiteral("--width"), QStringLiteral("40")});
         EXPECT_EQ(run.Status, 1);
         // One line, which names the picture and why.
         const QByteArray why = QStringLiteral("Cannot read picture %1: %2\n")
@@ -55,7 +65,7 @@ TEST_F(HostilePictures, TheWindowRefusesEachAndKeepsItsPicture) {
     ASSERT_FALSE(lines.isEmpty());
     for (const Hostile& c : Cases) {
         SCOPED_TRACE(c.Name);
-        Open(Path(QLatin1String(c.Name)));
+        Open(Path(c.Name));
         EXPECT_EQ(Form->StatusBar1->currentMessage(),
                   QStringLiteral("Cannot read picture %1: %2")
                       .arg(QLatin1String(c.Name), QLatin1String(c.Why)));

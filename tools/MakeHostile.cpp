@@ -5,10 +5,13 @@
 //                  22000 x 22000
 //   rgba16.png     a 16-bit RGBA PNG of 19000 x 19000 (its header and a
 //                  first row; --large: every row, 2.9 GB of samples)
+//   work.png       a 16-bit RGBA PNG of 14000 x 14000 (1.6 GB of samples),
+//                  every row under the Paeth filter: more work than allowed
 //   scans.jpg      a progressive JPEG with 2080 scans
 //   claim.tga      a Targa claiming 8192 x 8192 with 1 MB of data
 // make-hostile --big WIDTH HEIGHT FILE.png|FILE.jpg writes one large picture
-// of smooth gradients and a fine texture, a row at a time (for bench/);
+// of smooth gradients and a fine texture, a row at a time (for bench/; PNG
+// rows with the Paeth filter);
 // make-hostile --flat WIDTH HEIGHT FILE.png one of black, which is small on
 // the disk and takes as long to read as any.
 #include <QByteArray>
@@ -33,16 +36,17 @@ QByteArray Chunk(const char* type, const QByteArray& data) {
     return BigEndian(quint32(data.size())) + body + BigEndian(crc);
 }
 
-// A PNG of the size, colour type and depth, its rows all zero; only the
-// first row unless all are asked for.
+// A PNG of the size, colour type and depth, its rows all zero under the
+// filter; only the first row unless all are asked for.
 QByteArray ZeroPng(quint32 width, quint32 height, int depth, int colourType, int channels,
-                   bool allRows) {
+                   bool allRows, char filter = 0) {
     QByteArray ihdr = BigEndian(width) + BigEndian(height);
     ihdr += char(depth);
     ihdr += char(colourType);
     ihdr += QByteArray(3, '\0');
     const size_t rowBytes = 1 + size_t(width) * channels * depth / 8;
     std::vector<unsigned char> row(rowBytes, 0);
+    row[0] = (unsigned char)filter;
     z_stream stream{};
     deflateInit(&stream, 1);
     QByteArray compressed;
@@ -137,9 +141,19 @@ bool WriteBig(int width, int height, const QString& path) {
         z_stream stream{};
         deflateInit(&stream, 6);
         std::vector<unsigned char> out(1 << 22);
+        // Every row with the Paeth filter, the costliest one to undo, as
+        // encoders choose it for photos.
+        std::vector<unsigned char> above(size_t(width) * 3, 0), raw(size_t(width) * 3);
         for (int y = 0; y < height; ++y) {
-            row[0] = 0;
-            BigRow(width, height, y, row.data() + 1);
+            BigRow(width, height, y, raw.data());
+            row[0] = 4;
+            for (size_t i = 0; i < raw.size(); ++i) {
+                const int a = i >= 3 ? raw[i - 3] : 0, b = above[i], c = i >= 3 ? above[i - 3] : 0;
+                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                row[i + 1] = (unsigned char)(raw[i] - predictor);
+            }
+            above.swap(raw);
             stream.next_in = row.data();
             stream.avail_in = uInt(row.size());
             const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
@@ -215,6 +229,7 @@ int main(int argc, char** argv) {
            LittleEndian(22, 4) + png;
     bool ok = Write(folder + QStringLiteral("icon.ico"), ico);
     ok = Write(folder + QStringLiteral("rgba16.png"), ZeroPng(19000, 19000, 16, 6, 4, large)) && ok;
+    ok = Write(folder + QStringLiteral("work.png"), ZeroPng(14000, 14000, 16, 6, 4, true, 4)) && ok;
     ok = Write(folder + QStringLiteral("scans.jpg"), ManyScans()) && ok;
     QByteArray tga(18, '\0');
     tga[2] = 2;

@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 #include <libheif/heif.h>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -491,6 +492,113 @@ TEST_F(PictureFiles, PngsOfEveryKindArriveAsQtReadsThem) {
     const tg::PictureLoad load = tg::LoadPicture(interlaced);
     ASSERT_TRUE(load.Ok());
     ExpectRgb(load.Image, 39, 29, tg::ToRgb888OnWhite(alpha).pixel(39, 29), 1);
+}
+
+TEST_F(PictureFiles, PlainPngsGiveTheSamePixelsAsInterlacedOnes) {
+    // Plain files are inflated and unfiltered apart from libpng, interlaced
+    // ones by libpng: every sample must agree, through every row filter
+    // (noise makes the writer choose all five) and every sample depth.
+    QImage noise(97, 61, QImage::Format_ARGB32);
+    quint32 state = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1103515245u + 12345u;
+            const int grain = int(state >> 27);
+            noise.setPixel(
+                x, y, qRgba(x * 2 + grain, y * 4 - grain, (x ^ y) & 0xFF, (x * y + grain) & 0xFF));
+        }
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGBA64, QImage::Format_RGBX64,
+          QImage::Format_Grayscale8, QImage::Format_Grayscale16}) {
+        SCOPED_TRACE(int(format));
+        const QImage image = noise.convertToFormat(format);
+        const QString plain = Write("plain.png", image);
+        const QString interlaced = Folder.filePath("interlaced.png");
+        QImageWriter writer(interlaced);
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(image));
+        const tg::PictureLoad a = tg::LoadPicture(plain), b = tg::LoadPicture(interlaced);
+        ASSERT_TRUE(a.Ok() && b.Ok()) << a.Error.toStdString() << b.Error.toStdString();
+        EXPECT_EQ(a.Image, b.Image);
+    }
+}
+
+TEST_F(PictureFiles, PngRowFiltersAreUndoneAsLibpngUndoesThem) {
+    // Made by hand: rows of random bytes under every filter, with runs of
+    // the Paeth filter of every length, wide enough that the rows are
+    // inflated in several batches; Qt's reader (libpng) is the reference.
+    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        const auto be = [](quint32 v) {
+            return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+        };
+        const QByteArray body = type + data;
+        return be(quint32(data.size())) + body +
+               be(quint32(
+                   crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    // Palettes and transparent colours: PLTE of 16 or 256 colours, tRNS of
+    // a gray value or of eight alphas.
+    QByteArray palette, alphas("\0\x20\x40\x80\xa0\xc0\xe0\xff", 8);
+    for (int i = 0; i < 256; ++i)
+        palette += QByteArray(1, char(i * 16)) + char(255 - i * 9) + char(i * i);
+    const auto png = [&](int width, int height, int depth, int type, const QByteArray& filters,
+                         const QByteArray& extra = {}) {
+        static const int Channels[] = {1, 0, 3, 1};
+        const int rowBytes = (width * Channels[type] * depth + 7) / 8;
+        quint32 state = 99;
+        QByteArray rows;
+        for (int y = 0; y < height; ++y) {
+            rows += filters[y % filters.size()];
+            for (int i = 0; i < rowBytes; ++i) {
+                state = state * 1103515245u + 12345u;
+                rows += char(state >> 24);
+            }
+        }
+        const auto be = [](quint32 v) {
+            return QByteArray(1, char(v >> 24)) + char(v >> 16) + char(v >> 8) + char(v);
+        };
+        const QByteArray ihdr = be(quint32(width)) + be(quint32(height)) + char(depth) +
+                                char(type) + QByteArray(3, '\0');
+        return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + extra +
+               chunk("IDAT", qCompress(rows).mid(4)) + chunk("IEND", {});
+    };
+    const QByteArray filters("\4\4\4\4\4\4\4\1\4\4\3\2\4\0\4\4\4\4\4\4\4\4\4\4\3", 25);
+    const struct {
+        int Width, Depth, Type, Tolerance;
+        QByteArray Extra;
+    } cases[] = {
+        {3001, 8, 2, 0, {}},
+        {5000, 8, 0, 0, {}},
+        {1500, 16, 2, 1, {}},
+        {31, 8, 2, 0, {}},
+        {37, 1, 0, 0, {}},
+        {33, 2, 0, 1, chunk("tRNS", QByteArray("\0\x01", 2))},
+        {35, 4, 3, 1, chunk("PLTE", palette.left(48)) + chunk("tRNS", alphas)},
+        {39, 8, 3, 1, chunk("PLTE", palette)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Width);
+        const QString path =
+            WriteBytes("filters.png", png(c.Width, 77, c.Depth, c.Type, filters, c.Extra));
+        const tg::PictureLoad load = tg::LoadPicture(path);
+        ASSERT_TRUE(load.Ok()) << load.Error.toStdString();
+        const QImage expected = tg::ToRgb888OnWhite(QImageReader(path).read());
+        ASSERT_EQ(load.Image.size(), expected.size());
+        if (c.Tolerance == 0) {
+            EXPECT_EQ(load.Image, expected);
+            continue;
+        }
+        int worst = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < 3 * expected.width(); ++x)
+                worst = std::max(
+                    worst, std::abs(load.Image.constScanLine(y)[x] - expected.constScanLine(y)[x]));
+        EXPECT_LE(worst, c.Tolerance);
+    }
+    // An unknown filter is a damaged file.
+    const QByteArray bad = QByteArray(1, 7) + QByteArray(1, 4);
+    EXPECT_EQ(tg::LoadPicture(WriteBytes("bad.png", png(10, 4, 8, 2, bad))).Error,
+              "Cannot read picture bad.png");
 }
 
 TEST_F(PictureFiles, ACoverKeepsTheLevelOfThePyramidThatServesIt) {
