@@ -595,6 +595,14 @@ TEST_F(PictureFiles, PngRowFiltersAreUndoneAsLibpngUndoesThem) {
                     worst, std::abs(load.Image.constScanLine(y)[x] - expected.constScanLine(y)[x]));
         EXPECT_LE(worst, c.Tolerance);
     }
+    // libpng decodes an interlaced file whole: a smaller limit.
+    QByteArray interlaced = png(10, 2, 8, 2, filters);
+    interlaced.replace(16, 8, QByteArray("\0\0\x27\x10\0\0\x17\x70", 8)); // 10000 x 6000
+    interlaced[28] = 1;
+    interlaced.replace(29, 4, chunk("IHDR", interlaced.mid(16, 13)).right(4));
+    EXPECT_EQ(tg::LoadPicture(WriteBytes("woven.png", interlaced)).Error,
+              "Cannot read picture woven.png: an interlaced PNG of 10000x6000 pixels is too "
+              "large: at most 50 megapixels");
     // An unknown filter is a damaged file.
     const QByteArray bad = QByteArray(1, 7) + QByteArray(1, 4);
     EXPECT_EQ(tg::LoadPicture(WriteBytes("bad.png", png(10, 4, 8, 2, bad))).Error,
