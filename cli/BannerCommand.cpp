@@ -277,9 +277,15 @@ QColor RowColor(const Options& options, qsizetype y, qsizetype height) {
 QByteArray ColouredDocument(const Options& options, const OutputType& type, const QStringList& rows,
                             const QString& title) {
     ArtText art;
+    // The rows' characters as the user sees them: a letter with its marks,
+    // or a character of two UTF-16 units, is one.
+    std::vector<QStringList> characters;
+    characters.reserve(size_t(rows.size()));
     qsizetype widest = 0;
-    for (const QString& row : rows)
-        widest = std::max(widest, row.size());
+    for (const QString& row : rows) {
+        characters.push_back(UserCharacters(row));
+        widest = std::max(widest, characters.back().size());
+    }
     art.Width = int((widest + 1) / 2);
     art.Height = int(rows.size());
     art.Lines = rows;
@@ -300,7 +306,7 @@ QByteArray ColouredDocument(const Options& options, const OutputType& type, cons
     if (work.isNull())
         throw AppError(QStringLiteral("out of memory"));
     for (int y = 0; y < art.Height; ++y) {
-        const QString& row = rows[y];
+        const QStringList& row = characters[size_t(y)];
         const QColor colour = RowColor(options, y, rows.size());
         uchar* pixel = work.scanLine(y);
         for (int x = 0; x < art.Width; ++x, pixel += 3) {
@@ -309,11 +315,11 @@ QByteArray ColouredDocument(const Options& options, const OutputType& type, cons
             pixel[2] = uchar(colour.blue());
             ArtCell& cell = art.Cells[size_t(y) * art.Width + x];
             const qsizetype at = 2 * qsizetype(x);
-            cell.Length = quint8(std::clamp<qsizetype>(row.size() - at, 0, 2));
+            cell.Length = char32_t(std::clamp<qsizetype>(row.size() - at, 0, 2));
             if (cell.Length > 0)
-                cell.First = row[at];
+                cell.First = art.SymbolCode(row[at]);
             if (cell.Length > 1)
-                cell.Second = row[at + 1];
+                cell.Second = art.SymbolCode(row[at + 1]);
         }
     }
     ArtDocument document;

@@ -95,7 +95,5 @@ QImage PreparedSamples(const StyleInput& input);
 inline int GrayOf(int r, int g, int b) {
     return (77 * r + 150 * g + 29 * b + 128) >> 8;
 }
-// Appends a code point to a cell and a line.
-void SetCellText(ArtCell& cell, char32_t code);
 
 } // namespace tg

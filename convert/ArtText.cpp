@@ -1,5 +1,7 @@
 #include "convert/ArtText.h"
 
+#include "common/TextCodec.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,12 +26,50 @@ int PickIndex(int gray, int symbolCount) {
 }
 
 QString CharAt(const QString& text, int index) {
-    if (index < 1 || index > text.size())
+    const QStringList symbols = UserCharacters(text);
+    if (index < 1 || index > symbols.size())
         return {};
-    return QString(text[index - 1]);
+    return symbols[index - 1];
 }
 
 } // namespace
+
+char32_t ArtText::SymbolCode(QStringView symbol) {
+    const QList<uint> points = symbol.toUcs4();
+    if (points.size() == 1)
+        return points.front();
+    const qsizetype found = Clusters.indexOf(symbol);
+    if (found >= 0)
+        return ClusterCodeBase + char32_t(found);
+    Clusters.append(symbol.toString());
+    return ClusterCodeBase + char32_t(Clusters.size() - 1);
+}
+
+void ArtText::AppendSymbol(QString& text, char32_t code) const {
+    if (code >= ClusterCodeBase) {
+        const qsizetype index = qsizetype(code - ClusterCodeBase);
+        if (index < Clusters.size())
+            text += Clusters[index];
+    } else if (QChar::requiresSurrogates(code)) {
+        text += QChar(QChar::highSurrogate(code));
+        text += QChar(QChar::lowSurrogate(code));
+    } else {
+        text += QChar(char16_t(code));
+    }
+}
+
+void ArtText::AppendCell(QString& text, const ArtCell& cell) const {
+    if (cell.Length > 0)
+        AppendSymbol(text, cell.First);
+    if (cell.Length > 1)
+        AppendSymbol(text, cell.Second);
+}
+
+QString ArtText::CellText(const ArtCell& cell) const {
+    QString text;
+    AppendCell(text, cell);
+    return text;
+}
 
 void PickSymbol(PickState& s) {
     if (s.SymbolCount == 0)
@@ -44,8 +84,11 @@ void PickSymbol(PickState& s) {
 ArtText RenderArtText(const QImage& work, const QString& symbolString, bool sentence) {
     ArtText art;
     PickState& s = art.Last;
+    // Each symbol is one character as the user sees it, which may take
+    // several UTF-16 units.
+    const QStringList symbols = UserCharacters(symbolString);
     s.SymbolString = symbolString;
-    s.SymbolCount = int(symbolString.size());
+    s.SymbolCount = int(symbols.size());
     s.SymbolIndex = 1;
     if (work.isNull())
         return art;
@@ -56,19 +99,23 @@ ArtText RenderArtText(const QImage& work, const QString& symbolString, bool sent
     art.Cells.resize(size_t(art.Width) * art.Height);
     art.Lines.reserve(art.Height);
 
+    std::vector<char32_t> codes;
+    codes.reserve(symbols.size());
+    for (const QString& symbol : symbols)
+        codes.push_back(art.SymbolCode(symbol));
     // The brightness pick depends on the gray value alone: one table per render.
     std::array<ArtCell, 256> table{};
     if (!sentence) {
         const int count = std::max(1, s.SymbolCount);
         for (int gray = 0; gray < 256; ++gray) {
             const int index = PickIndex(gray, count);
-            if (index <= symbolString.size()) {
-                const QChar ch = symbolString[index - 1];
-                table[gray] = {ch, ch, 2};
+            if (index <= s.SymbolCount) {
+                const char32_t code = codes[index - 1];
+                table[gray] = {code, code, 2};
             }
         }
     }
-    const QChar blank(QLatin1Char(' '));
+    const char32_t blank = U' ';
     int index = 1;
     for (int y = 0; y < art.Height; ++y) {
         const uchar* row = image.constScanLine(y);
@@ -82,17 +129,14 @@ ArtText RenderArtText(const QImage& work, const QString& symbolString, bool sent
             } else if (gray >= 255) {
                 cell = {blank, blank, 2};
             } else {
-                if (index >= 1 && index <= symbolString.size())
-                    cell = {symbolString[index - 1], blank, 2};
+                if (index >= 1 && index <= s.SymbolCount)
+                    cell = {codes[index - 1], blank, 2};
                 else
-                    cell = {blank, QChar(), 1};
+                    cell = {blank, 0, 1};
                 index = index == s.SymbolCount ? 1 : index + 1;
             }
             art.Cells[size_t(y) * art.Width + x] = cell;
-            if (cell.Length > 0)
-                line.append(cell.First);
-            if (cell.Length > 1)
-                line.append(cell.Second);
+            art.AppendCell(line, cell);
         }
         art.Lines.append(line);
     }
@@ -107,7 +151,9 @@ ArtText RenderArtText(const QImage& work, const QString& symbolString, bool sent
     } else {
         s.PixelGray = (s.PixelR + s.PixelG + s.PixelB) / 3;
         const ArtCell& cell = art.Cells.back();
-        s.CurrentSymbol = cell.Length == 2 ? QString(cell.First) : QString();
+        s.CurrentSymbol = QString();
+        if (cell.Length == 2)
+            art.AppendSymbol(s.CurrentSymbol, cell.First);
         s.SecondSymbol = QStringLiteral(" ");
         s.SymbolIndex = index;
     }

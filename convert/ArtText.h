@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <vector>
 
 namespace tg {
@@ -25,21 +26,18 @@ struct PickState {
 // (at least 1) that holds the gray value, darkest symbol first.
 void PickSymbol(PickState& state);
 
-// One cell: the zero, one or two UTF-16 units drawn for it. A classic cell
-// holds two characters for a pixel; the other styles hold one character,
-// which may be a surrogate pair.
-struct ArtCell {
-    QChar First, Second;
-    quint8 Length = 0;
+// A symbol as the cells hold it: the code point of a character of one code
+// point, or ClusterCodeBase plus its index in the text's Clusters for a
+// character of several (a letter with combining marks, an emoji sequence).
+inline constexpr char32_t ClusterCodeBase = 0x110000;
 
-    QString Text() const {
-        QString text;
-        if (Length > 0)
-            text += First;
-        if (Length > 1)
-            text += Second;
-        return text;
-    }
+// One cell: zero, one or two symbols. A classic cell holds two symbols for a
+// pixel (the symbol twice, or a sentence's character and a blank); the other
+// styles hold one.
+struct ArtCell {
+    char32_t First = 0;
+    char32_t Second : 30 = 0;
+    char32_t Length : 2 = 0;
 };
 
 struct ArtText {
@@ -54,6 +52,17 @@ struct ArtText {
     // the cell's background where the style gives one (null: none). The
     // classic render leaves Fg null; its colours are the working image's.
     QImage Fg, Bg;
+    // The characters of several code points that cells hold, by their code
+    // minus ClusterCodeBase.
+    QStringList Clusters;
+
+    // The code of a symbol (one user character), adding it to Clusters when
+    // it has several code points.
+    char32_t SymbolCode(QStringView symbol);
+    // Appends the symbol of a code, or the symbols of a cell, to text.
+    void AppendSymbol(QString& text, char32_t code) const;
+    void AppendCell(QString& text, const ArtCell& cell) const;
+    QString CellText(const ArtCell& cell) const;
 };
 
 // The text of the working image with the given symbols; sentence selects the

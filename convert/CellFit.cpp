@@ -224,14 +224,6 @@ Choice FitOverBack(const std::array<Rgb, CellSamples>& p, const ShapeTable& shap
 
 } // namespace
 
-void SetCellText(ArtCell& cell, char32_t code) {
-    if (QChar::requiresSurrogates(code)) {
-        cell = {QChar(QChar::highSurrogate(code)), QChar(QChar::lowSurrogate(code)), 2};
-    } else {
-        cell = {QChar(char16_t(code)), QChar(), 1};
-    }
-}
-
 QImage PreparedSamples(const StyleInput& input) {
     QImage samples = input.Samples.format() == QImage::Format_RGB888
                          ? input.Samples
@@ -288,6 +280,10 @@ ArtText FitCells(const StyleInput& input, const ShapeTable& shapes) {
     const bool diffuse = input.Options.Dither == DitherMode::Diffusion;
     std::vector<Rgb> errorRow(size_t(width) + 2), errorNext(size_t(width) + 2);
     std::array<Rgb, CellSamples> p;
+    std::vector<char32_t> codes;
+    codes.reserve(shapes.Symbols.size());
+    for (const QString& symbol : shapes.Symbols)
+        codes.push_back(art.SymbolCode(symbol));
     art.Lines.reserve(height);
     for (int cy = 0; cy < height; ++cy) {
         QString line;
@@ -313,11 +309,8 @@ ArtText FitCells(const StyleInput& input, const ShapeTable& shapes) {
                 cellBack ? FitTwoColours(p, shapes, stats) : FitOverBack(p, shapes, stats, back);
             const int g = std::max(0, choice.Glyph);
             ArtCell& cell = art.Cells[size_t(cy) * width + cx];
-            const QString& symbol = shapes.Symbols[g];
-            cell.First = symbol.at(0);
-            cell.Second = symbol.size() > 1 ? symbol.at(1) : QChar();
-            cell.Length = quint8(std::min<qsizetype>(2, symbol.size()));
-            line += symbol;
+            cell = {codes[g], 0, 1};
+            line += shapes.Symbols[g];
             const auto store = [](uchar* px, Rgb c) {
                 px[0] = uchar(std::lround(c.R));
                 px[1] = uchar(std::lround(c.G));

@@ -172,6 +172,7 @@ void DrawArt(QImage& bitmap, const QImage& work, const ArtText& art, GlyphCache&
     const int x0 = std::max(0, int(origin.x() / grid.X) - 1);
     const int y0 = std::max(0, int(origin.y() / grid.Y) - 1);
     const bool backs = !art.Bg.isNull();
+    QString text;
     for (int y = y0; y < art.Height; ++y) {
         const int top = CellPosition(grid.Y, y) - origin.y();
         const int bottom = CellPosition(grid.Y, y + 1) - origin.y();
@@ -189,7 +190,12 @@ void DrawArt(QImage& bitmap, const QImage& work, const ArtText& art, GlyphCache&
             const int bgc = backs ? bg[3 * x + 1] : back.green();
             const int bb = backs ? bg[3 * x + 2] : back.blue();
             const int r = fg[3 * x], g = fg[3 * x + 1], b = fg[3 * x + 2];
-            const QImage* mask = cell.Length > 0 ? &glyphs.CellMask(cell.Text()) : nullptr;
+            const QImage* mask = nullptr;
+            if (cell.Length > 0) {
+                text.resize(0);
+                art.AppendCell(text, cell);
+                mask = &glyphs.CellMask(text);
+            }
             const int rows = std::min(bottom, bh), cols = std::min(right, bw);
             for (int py = std::max(0, top); py < rows; ++py) {
                 QRgb* d = reinterpret_cast<QRgb*>(bitmap.scanLine(py));
@@ -266,10 +272,8 @@ void DrawArt(QImage& bitmap, const QImage& work, const ArtText& art, GlyphCache&
             const ArtCell& cell = art.Cells[size_t(y) * art.Width + x];
             if (cell.Length == 0)
                 continue;
-            text.resize(cell.Length);
-            text[0] = cell.First;
-            if (cell.Length > 1)
-                text[1] = cell.Second;
+            text.resize(0);
+            art.AppendCell(text, cell);
             const QImage& mask = glyphs.Mask(text);
             const int r = row[3 * x], g = row[3 * x + 1], b = row[3 * x + 2];
             // The part of the mask inside the bitmap.

@@ -151,8 +151,8 @@ ArtText RenderBraille(const StyleInput& input) {
                 store(bgRow + 3 * cx, bg, 8 - count,
                       count > 0 ? Dot{fg.R / count, fg.G / count, fg.B / count, 0} : backDot);
             ArtCell& cell = art.Cells[size_t(cy) * width + cx];
-            SetCellText(cell, char32_t(0x2800 + bits));
-            line += cell.First;
+            cell = {char32_t(0x2800 + bits), 0, 1};
+            line += QChar(char16_t(0x2800 + bits));
         }
         art.Lines.append(line);
     }

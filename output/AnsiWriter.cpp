@@ -78,13 +78,16 @@ QByteArray BuildAnsi(const QImage& work, const ArtText& art, std::optional<QColo
                     lastBack = colour;
                 }
             }
-            if (cell.Length > 1 && cell.First.isHighSurrogate() && cell.Second.isLowSurrogate()) {
-                AppendUtf8(out, QChar::surrogateToUcs4(cell.First, cell.Second));
-                continue;
+            for (int k = 0; k < int(cell.Length); ++k) {
+                const char32_t code = k == 0 ? cell.First : char32_t(cell.Second);
+                if (code < ClusterCodeBase) {
+                    AppendUtf8(out, code);
+                    continue;
+                }
+                QString symbol;
+                art.AppendSymbol(symbol, code);
+                out += symbol.toUtf8();
             }
-            AppendUtf8(out, cell.First.unicode());
-            if (cell.Length > 1)
-                AppendUtf8(out, cell.Second.unicode());
         }
         out += "\x1b[0m\n";
     }

@@ -82,7 +82,9 @@ QStringList BuildHtml(const HtmlPage& page) {
           << QStringLiteral("<pre><font style=\"font-size:") + size + QStringLiteral("pt\">");
 
     const QImage work = page.Work.convertToFormat(QImage::Format_RGB888);
-    const ArtText* art = page.Art != nullptr && page.Art->CellChars == 1 ? page.Art : nullptr;
+    // The cells where the page has them: a cell's text is then whole even
+    // when its characters take several UTF-16 units each.
+    const ArtText* art = page.Art != nullptr && !page.Art->Cells.empty() ? page.Art : nullptr;
     for (int y = 0; art != nullptr && y < std::min(art->Height, work.height()); ++y) {
         const uchar* pixel = work.constScanLine(y);
         const uchar* back = art->Bg.isNull() ? nullptr : art->Bg.constScanLine(y);
@@ -97,21 +99,21 @@ QStringList BuildHtml(const HtmlPage& page) {
                 row += QLatin1Char('"');
             }
             row += QLatin1Char('>');
-            row += HtmlEscape(art->Cells[size_t(y) * art->Width + x].Text());
+            row += HtmlEscape(art->CellText(art->Cells[size_t(y) * art->Width + x]));
             row += QLatin1String("</font>");
         }
         lines << row;
     }
     for (int y = 0; art == nullptr && y < work.height(); ++y) {
         const uchar* pixel = work.constScanLine(y);
-        const QString line = page.Lines.value(y);
+        const QStringList characters = UserCharacters(page.Lines.value(y));
         QString row;
         row.reserve(work.width() * 28);
         for (int x = 0; x < work.width(); ++x, pixel += 3) {
             row += QLatin1String("<font color=");
             row += ColorToHtml(pixel[0], pixel[1], pixel[2]);
             row += QLatin1Char('>');
-            row += HtmlEscape(line.mid(2 * x, 2));
+            row += HtmlEscape(characters.mid(2 * x, 2).join(QString()));
             row += QLatin1String("</font>");
         }
         lines << row;

@@ -95,26 +95,33 @@ QByteArray BuildSvg(const ArtDocument& document) {
         for (int x = 0; x < art.Width;) {
             const QString colour = ColorAt(colours, x, y);
             QString text, positions;
+            // One tspan a run of the same colour; a character of several
+            // UTF-16 units takes a tspan of its own, so that each position
+            // falls on the start of a character.
+            const auto flush = [&] {
+                if (!text.isEmpty())
+                    svg += QStringLiteral("<tspan x=\"%1\" fill=\"%2\">%3</tspan>")
+                               .arg(positions.trimmed(), colour, XmlEscape(text));
+                text.clear();
+                positions.clear();
+            };
             int end = x;
             for (; end < art.Width && ColorAt(colours, end, y) == colour; ++end) {
                 const ArtCell& cell = art.Cells[size_t(y) * art.Width + end];
-                const int left = CellPosition(grid.X, end);
-                if (cell.Length == 0)
-                    continue;
-                const bool pair = cell.Length > 1 && cell.First.isHighSurrogate();
-                text += cell.First;
-                positions += QString::number(left) + QLatin1Char(' ');
-                if (pair) {
-                    text += cell.Second;
-                } else if (cell.Length > 1) {
-                    text += cell.Second;
-                    positions += QString::number(left + metrics.horizontalAdvance(cell.First)) +
-                                 QLatin1Char(' ');
+                int left = CellPosition(grid.X, end);
+                for (int k = 0; k < int(cell.Length); ++k) {
+                    QString symbol;
+                    art.AppendSymbol(symbol, k == 0 ? cell.First : char32_t(cell.Second));
+                    if (symbol.size() > 1)
+                        flush();
+                    text += symbol;
+                    positions += QString::number(left) + QLatin1Char(' ');
+                    if (symbol.size() > 1)
+                        flush();
+                    left += metrics.horizontalAdvance(symbol);
                 }
             }
-            if (!text.isEmpty())
-                svg += QStringLiteral("<tspan x=\"%1\" fill=\"%2\">%3</tspan>")
-                           .arg(positions.trimmed(), colour, XmlEscape(text));
+            flush();
             x = end;
         }
         svg += QStringLiteral("</text>\n");

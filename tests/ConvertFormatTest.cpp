@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QPushButton>
+#include <QStringDecoder>
 
 namespace {
 
@@ -158,6 +159,44 @@ TEST_F(ConvertFormatTest, BlockSymbolsInEveryTextType) {
             EXPECT_TRUE(run.Out.contains(part)) << part.data() << "\n" << run.Out.left(400).data();
         if (QByteArrayView(c.Format) != "rtf") {
             EXPECT_FALSE(run.Out.contains('?'));
+        }
+    }
+}
+
+TEST_F(ConvertFormatTest, CharactersOfSeveralCodePointsStayWhole) {
+    // An emoji (two UTF-16 units) and a letter with a combining accent (two
+    // code points) are one symbol each, picked and spelled whole.
+    const QString picture = WritePicture(QStringLiteral("grays.png"), Ramp(64, 4));
+    const QString emoji = QStringLiteral(u"\U0001F600"), accented = QStringLiteral(u"e\u0301");
+    const QString symbols = emoji + accented + QLatin1Char(' ');
+    for (const QStringList& step : {QStringList{QStringLiteral("--symbols"), symbols},
+                                    QStringList{QStringLiteral("--sentence"), symbols}}) {
+        const bool sentence = step[0] == QLatin1String("--sentence");
+        for (const char* format : {"", "txt", "html", "ansi", "svg"}) {
+            SCOPED_TRACE(std::string(format) + (sentence ? " sentence" : " pick"));
+            QStringList arguments{picture, QStringLiteral("--encoding"), QStringLiteral("utf-8")};
+            arguments << step;
+            if (*format)
+                arguments << QStringLiteral("-f") << QString::fromLatin1(format);
+            const ConverterRun run = RunConverter(arguments);
+            ASSERT_EQ(run.Status, 0) << run.Err.data();
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString text = utf8(run.Out);
+            EXPECT_FALSE(utf8.hasError());
+            // Pick mode doubles each symbol in its cell; the sentence follows
+            // one with a blank. An image of text gives a character of several
+            // units a text element of its own.
+            const QString pair = QByteArrayView(format) == "svg" ? QLatin1Char('>') + emoji + '<'
+                                 : sentence                      ? emoji + QLatin1Char(' ')
+                                                                 : emoji + emoji;
+            EXPECT_TRUE(text.contains(pair)) << run.Out.left(300).data();
+            EXPECT_TRUE(text.contains(accented));
+            // No unit of a character is ever written alone.
+            for (const QChar c : text) {
+                if (c.isSurrogate()) {
+                    ASSERT_TRUE(c.isHighSurrogate() ? emoji.front() == c : emoji.back() == c);
+                }
+            }
         }
     }
 }

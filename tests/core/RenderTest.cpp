@@ -115,6 +115,18 @@ TEST(RenderArtText, LinesPerRowAndEmptyCases) {
     EXPECT_EQ(tg::RenderArtText(mixed, QString(), true).Lines[0], "   ");
 }
 
+TEST(RenderArtText, ASymbolIsOneCharacterAsTheUserSeesIt) {
+    // Three symbols: an emoji, a letter with a combining accent, a blank.
+    const QString emoji = QStringLiteral(u"\U0001F600"), accented = QStringLiteral(u"e\u0301");
+    const QImage image = Pixels({{QColor(0, 0, 0), QColor(180, 180, 180), QColor(255, 255, 255)}});
+    const tg::ArtText art = tg::RenderArtText(image, emoji + accented + QLatin1Char(' '), false);
+    EXPECT_EQ(art.Last.SymbolCount, 3);
+    EXPECT_EQ(art.Lines[0], emoji + emoji + accented + accented + QStringLiteral("  "));
+    EXPECT_EQ(art.CellText(art.Cells[1]), accented + accented);
+    const tg::ArtText spelled = tg::RenderArtText(image, accented + emoji, true);
+    EXPECT_EQ(spelled.Lines[0], accented + QLatin1Char(' ') + emoji + QStringLiteral("   "));
+}
+
 TEST(CellPitch, PositionsAreTruncatedNotRounded) {
     const double pitch = tg::CellPitch(8);
     EXPECT_DOUBLE_EQ(pitch, 12.8);

@@ -47,7 +47,7 @@ TEST(BlocksStyle, ReproducesHalvesQuadrantsAndEighthsExactly) {
         const tg::ArtText art = tg::RenderBlocks(input);
         ASSERT_EQ(art.Cells.size(), 1u);
         ASSERT_EQ(art.CellChars, 1);
-        const QString symbol = art.Cells[0].Text();
+        const QString symbol = art.CellText(art.Cells[0]);
         EXPECT_EQ(art.Lines, QStringList{symbol});
         const QColor fg = art.Fg.pixelColor(0, 0), bg = art.Bg.pixelColor(0, 0);
         for (int i = 0; i < tg::CellSamples; ++i) {
@@ -88,7 +88,7 @@ TEST(BrailleStyle, SetsTheDotsThatStandOutFromTheBackground) {
             ASSERT_EQ(art.Cells.size(), 1u);
             // An even cell is its background alone.
             const char32_t code = cellBack && c.Code == 0x28FF ? 0x2800 : c.Code;
-            EXPECT_EQ(art.Cells[0].Text(), QString::fromUcs4(&code, 1));
+            EXPECT_EQ(art.CellText(art.Cells[0]), QString::fromUcs4(&code, 1));
             if (code != 0x2800) {
                 EXPECT_EQ(art.Fg.pixelColor(0, 0), QColor(0, 0, 90));
             }
@@ -114,7 +114,7 @@ TEST(ShapesStyle, FindsTheGlyphsThatDrewThePicture) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             tg::ArtCell cell;
-            tg::SetCellText(cell, rows[y][x].unicode());
+            cell = {rows[y][x].unicode(), 0, 1};
             drawn.Cells.push_back(cell);
             drawn.Fg.setPixelColor(x, y, QColor(20 + 15 * x, 200 - 50 * y, 60));
             drawn.Bg.setPixelColor(x, y, QColor(250, 250 - 5 * x, 230));
@@ -236,7 +236,7 @@ TEST(StyleWriters, AnsiCarriesCellBackgroundsAndSvgHoldsTheRowsAsText) {
 
     // A character beyond the first plane is one cell and four bytes.
     tg::ArtText wide = art;
-    tg::SetCellText(wide.Cells[0], U'\U0001FB00');
+    wide.Cells[0] = {U'\U0001FB00', 0, 1};
     EXPECT_TRUE(
         tg::BuildAnsi(session.WorkImage(), wide, std::nullopt).contains("\xF0\x9F\xAC\x80"));
 }
