@@ -414,6 +414,7 @@ int RunBanner(const QStringList& arguments, FILE* out, FILE* err) {
             if (title.isEmpty())
                 title = text.trimmed();
         const QByteArray bytes = Document(options, type, rows, title);
+        ReportUnfinishedWrites(Program, err);
         if (options.Output.isEmpty())
             WriteAll(out, bytes);
         else

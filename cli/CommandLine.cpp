@@ -2,6 +2,7 @@
 
 #include "common/AppError.h"
 #include "common/Product.h"
+#include "common/SafeFile.h"
 #include "convert/Geometry.h"
 
 #include <QRegularExpression>
@@ -45,6 +46,22 @@ bool AnswerHelpOrVersion(bool help, bool version, const QString& usage, const QS
         return false;
     std::fputs((help ? usage : VersionText(program)).toUtf8().constData(), out);
     return true;
+}
+
+void ReportUnfinishedWrites(const QString& program, FILE* err) {
+    const auto quoted = [](QString path) {
+        return QLatin1Char('\'') + path.replace(QLatin1Char('\''), QLatin1String("'\\''")) +
+               QLatin1Char('\'');
+    };
+    for (const UnfinishedWrite& write : UnfinishedWrites())
+        std::fputs(
+            QStringLiteral("%1: saving %2 was stopped before it finished; its earlier "
+                           "content is in %3 (to put it back: cp -- %4 %5; to keep the "
+                           "file as it is: rm -- %4)\n")
+                .arg(program, write.Target, write.Copy, quoted(write.Copy), quoted(write.Target))
+                .toUtf8()
+                .constData(),
+            err);
 }
 
 const Option* CommandLine::Find(const QString& name) const {

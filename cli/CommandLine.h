@@ -75,6 +75,11 @@ QString VersionText(const QString& program);
 bool AnswerHelpOrVersion(bool help, bool version, const QString& usage, const QString& program,
                          FILE* out);
 
+// Says on err, a line each, which files a stopped program left half-written
+// in place, where their earlier content is kept and how to put it back or
+// drop the copy. Asks nothing; the copies stay until the user acts.
+void ReportUnfinishedWrites(const QString& program, FILE* err);
+
 // A whole number within a range, or UsageError "takes a whole number from
 // MIN to MAX, not 'TEXT'".
 int ParseRanged(const QString& name, const QString& text, int min, int max);

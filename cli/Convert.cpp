@@ -360,6 +360,7 @@ int RunConvert(int argc, char** argv, FILE* out, FILE* err) {
                 std::fprintf(err, "tessaglyph-convert: font family '%s' not found; using '%s'\n",
                              qPrintable(family), qPrintable(used));
         }
+        ReportUnfinishedWrites(Program, err);
         return RunConversion(options, plan, out, err);
     } catch (const UsageError& error) {
         std::fprintf(err, "tessaglyph-convert: %s\n", error.what());
