@@ -125,10 +125,11 @@ Choice FitTwoColours(const std::array<Rgb, CellSamples>& p, const ShapeTable& sh
             cov.G += p[i].G * d[i];
             cov.B += p[i].B * d[i];
         }
+        const float shapeMean = stats.Mean[g];
         const auto line = [&](float covariance, float channelMean, float& fg, float& bg) {
             const float slope = variance > 1e-6f ? covariance / variance : 0.0f;
-            bg = Clamp255(channelMean - slope * stats.Mean[g]);
-            fg = Clamp255(channelMean + slope * (1.0f - stats.Mean[g]));
+            bg = Clamp255(channelMean - slope * shapeMean);
+            fg = Clamp255(channelMean + slope * (1.0f - shapeMean));
         };
         Choice fit;
         fit.Glyph = g;
