@@ -17,8 +17,8 @@
 namespace tg {
 
 void SetImageAllocationLimit() {
-    // The bytes of the largest picture accepted, plus headroom.
-    QImageReader::setAllocationLimit(int(MaxPictureBytes * 2 / (1024 * 1024)));
+    // The bytes of the largest picture decoded whole, plus headroom.
+    QImageReader::setAllocationLimit(int(MaxWholePictureBytes * 2 / (1024 * 1024)));
 }
 
 namespace {
@@ -341,8 +341,20 @@ QImage KeptFromImage(const QImage& image, const PictureRequest& request) {
     return builder.Take();
 }
 
+// What libheif holds of a picture it decodes: its planes and the RGB.
+constexpr int HeifBytesPerPixel = 5;
+
 QString TooLarge(QSize size) {
     return QStringLiteral("%1x%2 pixels is too large").arg(size.width()).arg(size.height());
+}
+
+// A picture decoded whole, over MaxWholePictureBytes.
+QString WholeTooLarge(const QByteArray& format, QSize size, int bytesPerPixel) {
+    return QStringLiteral("%1x%2 pixels is too large for a %3 picture: at most %4 megapixels")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(QString::fromLatin1(format).toUpper())
+        .arg(MaxWholePictureBytes / bytesPerPixel / 1000000);
 }
 
 bool TooManyPixels(QSize size) {
@@ -415,6 +427,9 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
         const auto check = [&](QSize size) {
             if (TooManyPixels(size))
                 return tooLarge = TooLarge(size);
+            if (format == "heif" &&
+                qint64(size.width()) * size.height() * HeifBytesPerPixel > MaxWholePictureBytes)
+                return tooLarge = WholeTooLarge("HEIF", size, HeifBytesPerPixel);
             if (request.Refusal)
                 refusal = request.Refusal(size);
             return refusal;
@@ -489,6 +504,9 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
             decoded == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(decoded).bitsPerPixel();
         if (qint64(size.width()) * size.height() * std::max(depth, 8) / 8 > MaxPictureBytes)
             return failure(TooLarge(size));
+        const int bytesPerPixel = std::max(depth, 8) / 8 * (format == "gif" ? 2 : 1);
+        if (qint64(size.width()) * size.height() * bytesPerPixel > MaxWholePictureBytes)
+            return failure(WholeTooLarge(format, size, bytesPerPixel));
     }
     QSize checked;
     if (size.isValid() && request.Refusal) {

@@ -16,6 +16,13 @@ inline constexpr qint64 MaxPicturePixels = 400'000'000;
 // (JPEG, PNG, HEIF) decode row by row into 3 bytes a pixel.
 inline constexpr qint64 MaxPictureBytes = MaxPicturePixels * 4;
 
+// The pictures that only Qt's readers read (BMP, TIFF, WebP, GIF, ICO, TGA,
+// PNM, ...) are decoded whole before the level kept is made from them in
+// strips, and HEIF pictures by libheif: at most this many bytes as decoded
+// (50 megapixels at 4 bytes a pixel, 25 at 8; a GIF counts twice, for its
+// frame and the one behind it; HEIF 5 bytes a pixel, its planes and RGB).
+inline constexpr qint64 MaxWholePictureBytes = 200'000'000;
+
 // Sets the image readers' process-wide allocation limit to what the largest
 // picture accepted needs. Called once at the start of every program.
 void SetImageAllocationLimit();

@@ -609,6 +609,20 @@ TEST_F(PictureFiles, PngRowFiltersAreUndoneAsLibpngUndoesThem) {
               "Cannot read picture bad.png");
 }
 
+TEST_F(PictureFiles, PicturesDecodedWholeAreBoundedByTheirDecodedBytes) {
+    // Qt's readers decode the whole picture: its header's size, at the bytes
+    // a pixel it decodes into, is asked before any pixel.
+    QByteArray webp = Encoded(Halves(QImage::Format_RGB32), "WEBP");
+    ASSERT_EQ(webp.mid(12, 4), "VP8 ");
+    webp.replace(26, 4, LittleEndian(16000, 2) + LittleEndian(9000, 2));
+    EXPECT_EQ(tg::LoadPicture(WriteBytes("wide.webp", webp)).Error,
+              "Cannot read picture wide.webp: 16000x9000 pixels is too large for a WEBP picture: "
+              "at most 50 megapixels");
+    // Within the bound it reads.
+    webp.replace(26, 4, LittleEndian(8, 2) + LittleEndian(4, 2));
+    EXPECT_TRUE(tg::LoadPicture(WriteBytes("small.webp", webp)).Ok());
+}
+
 TEST_F(PictureFiles, ACoverKeepsTheLevelOfThePyramidThatServesIt) {
     // The level kept is the pyramid's own level, pixel for pixel, for every
     // reader: libpng, libjpeg, and Qt's readers.
