@@ -13,7 +13,8 @@
 // of smooth gradients and a fine texture, a row at a time (for bench/; PNG
 // rows with the Paeth filter);
 // make-hostile --flat WIDTH HEIGHT FILE.png one of black, which is small on
-// the disk and takes as long to read as any.
+// the disk and, its rows under the Paeth filter, takes as long to read as
+// any.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -212,7 +213,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && QByteArray(argv[1]) == "--flat")
         return Write(QString::fromLocal8Bit(argv[4]),
                      ZeroPng(quint32(QByteArray(argv[2]).toUInt()),
-                             quint32(QByteArray(argv[3]).toUInt()), 8, 2, 3, true))
+                             quint32(QByteArray(argv[3]).toUInt()), 8, 2, 3, true, 4))
                    ? 0
                    : 1;
     if (argc == 5 && QByteArray(argv[1]) == "--big")
