@@ -168,12 +168,11 @@ void CharGrid::paintEvent(QPaintEvent* event) {
     const QColor highlighted = colors.color(QPalette::HighlightedText);
     const int inset = lines ? 1 : 0;
     for (int row = firstRow; row <= lastRow; ++row) {
-        const std::u32string* stored = Session.RowCells(row);
-        if (stored == nullptr)
+        if (Session.RowCells(row) == nullptr)
             continue;
-        const int end = std::min(lastCol + 1, static_cast<int>(stored->size()));
-        for (int col = firstCol; col < end; ++col) {
-            const char32_t c = (*stored)[static_cast<std::size_t>(col)];
+        const std::u32string stored = Session.RowSpan(firstCol, row, lastCol - firstCol + 1);
+        for (int col = firstCol; col <= lastCol; ++col) {
+            const char32_t c = stored[static_cast<std::size_t>(col - firstCol)];
             if (c == 0 || c == U' ')
                 continue;
             const QRect cell = CellRect(col, row).adjusted(0, 0, -inset, -inset);

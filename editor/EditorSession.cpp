@@ -108,15 +108,6 @@ void EditorSession::SetSize(int width, int height) {
     CanvasHeight = ShownCanvasSize(height);
 }
 
-char32_t EditorSession::CellValue(int col, int row) const {
-    if (col < 0)
-        return 0;
-    const std::u32string* cells = RowCells(row);
-    if (cells == nullptr || static_cast<std::size_t>(col) >= cells->size())
-        return 0;
-    return (*cells)[static_cast<std::size_t>(col)];
-}
-
 QString EditorSession::TextOf(char32_t value) const {
     if (value == 0)
         return QString();
@@ -160,9 +151,106 @@ QString EditorSession::Cell(int col, int row) const {
     return TextOf(CellValue(col, row));
 }
 
-const std::u32string* EditorSession::RowCells(int row) const {
-    const auto found = Cells.find(row);
-    return found == Cells.end() ? nullptr : &found->second;
+namespace {
+
+bool AllEmpty(std::u32string_view values) {
+    return std::all_of(values.begin(), values.end(), [](char32_t c) { return c == 0; });
+}
+
+// The first piece of a row that ends after col.
+CellRow::const_iterator PieceAfter(const CellRow& row, int col) {
+    return std::partition_point(row.begin(), row.end(),
+                                [col](const CellPiece& piece) { return piece.End() <= col; });
+}
+
+// Cuts piece i of a row where it holds a run of PieceGap empty cells and drops
+// the empty cells at its ends. Only the cells from 'from' to 'to' (and the
+// runs of empty cells reaching out of them) were written: the rest of the
+// piece is in order already.
+void Settle(CellRow& row, std::size_t i, int from, int to) {
+    std::u32string& cells = row[i].Cells;
+    const int base = row[i].Col;
+    const int size = static_cast<int>(cells.size());
+    int a = std::clamp(from - base, 0, size);
+    int b = std::clamp(to - base, 0, size);
+    while (a > 0 && cells[static_cast<std::size_t>(a - 1)] == 0)
+        --a;
+    while (b < size && cells[static_cast<std::size_t>(b)] == 0)
+        ++b;
+    std::vector<std::pair<int, int>> cuts;
+    for (int k = a; k < b;) {
+        if (cells[static_cast<std::size_t>(k)] != 0) {
+            ++k;
+            continue;
+        }
+        int e = k;
+        while (e < b && cells[static_cast<std::size_t>(e)] == 0)
+            ++e;
+        if (k == 0 || e == size || e - k >= PieceGap)
+            cuts.emplace_back(k, e);
+        k = e;
+    }
+    if (cuts.empty())
+        return;
+    CellRow rest;
+    int start = cuts.front().second;
+    for (std::size_t j = 1; j < cuts.size(); ++j) {
+        rest.push_back(
+            {base + start, cells.substr(static_cast<std::size_t>(start),
+                                        static_cast<std::size_t>(cuts[j].first - start))});
+        start = cuts[j].second;
+    }
+    if (start < size)
+        rest.push_back({base + start, cells.substr(static_cast<std::size_t>(start))});
+    const auto at = row.begin() + static_cast<std::ptrdiff_t>(i);
+    if (cuts.front().first > 0) {
+        cells.resize(static_cast<std::size_t>(cuts.front().first));
+        if (cells.capacity() > 2 * cells.size() + 16)
+            cells.shrink_to_fit();
+        row.insert(at + 1, std::make_move_iterator(rest.begin()),
+                   std::make_move_iterator(rest.end()));
+    } else {
+        const auto after = row.erase(at);
+        row.insert(after, std::make_move_iterator(rest.begin()),
+                   std::make_move_iterator(rest.end()));
+    }
+}
+
+} // namespace
+
+char32_t CellIn(const CellRow* row, int col) {
+    if (row == nullptr)
+        return 0;
+    const auto piece = PieceAfter(*row, col);
+    if (piece == row->end() || piece->Col > col)
+        return 0;
+    return piece->Cells[static_cast<std::size_t>(col - piece->Col)];
+}
+
+char32_t EditorSession::CellValue(int col, int row) const {
+    return CellIn(RowCells(row), col);
+}
+
+const CellRow* EditorSession::RowCells(int row) const {
+    if (row < 0 || row >= static_cast<int>(Store.size()) ||
+        Store[static_cast<std::size_t>(row)].empty())
+        return nullptr;
+    return &Store[static_cast<std::size_t>(row)];
+}
+
+std::u32string EditorSession::RowSpan(int col, int row, int count) const {
+    std::u32string values(static_cast<std::size_t>(std::max(count, 0)), 0);
+    const CellRow* cells = RowCells(row);
+    if (cells == nullptr || count <= 0)
+        return values;
+    const int end = col + count;
+    for (auto piece = PieceAfter(*cells, col); piece != cells->end() && piece->Col < end; ++piece) {
+        const int from = std::max(col, piece->Col);
+        const int to = std::min(end, piece->End());
+        std::copy(piece->Cells.begin() + (from - piece->Col),
+                  piece->Cells.begin() + (to - piece->Col), values.begin() + (from - col));
+    }
+    return values;
 }
 
 void EditorSession::Put(int col, int row, char32_t value) {
@@ -170,66 +258,98 @@ void EditorSession::Put(int col, int row, char32_t value) {
 }
 
 void EditorSession::PutSpan(int col, int row, std::u32string_view values) {
-    if (values.empty())
+    if (values.empty() || row < 0)
         return;
-    const auto start = static_cast<std::size_t>(col);
-    auto found = Cells.find(row);
-    if (found == Cells.end()) {
-        if (std::all_of(values.begin(), values.end(), [](char32_t c) { return c == 0; }))
+    const bool holdsEmpty = std::find(values.begin(), values.end(), U'\0') != values.end();
+    if (row >= static_cast<int>(Store.size())) {
+        if (AllEmpty(values))
             return;
-        found = Cells.emplace(row, std::u32string()).first;
+        Store.resize(static_cast<std::size_t>(row) + 1);
     }
-    std::u32string& cells = found->second;
-    const std::size_t end = start + values.size();
-    if (end > cells.size()) {
-        // Trailing empty cells are not stored.
-        std::size_t used = values.size();
-        while (used > 0 && values[used - 1] == 0)
-            --used;
-        if (start + used > cells.size())
-            cells.resize(start + used, 0);
-        if (start < cells.size())
-            std::copy_n(values.begin(), std::min(values.size(), cells.size() - start),
-                        cells.begin() + static_cast<std::ptrdiff_t>(start));
+    CellRow& cells = Store[static_cast<std::size_t>(row)];
+    const int end = col + static_cast<int>(values.size());
+    // The pieces the write overlaps or comes closer to than PieceGap.
+    const auto lo = std::partition_point(cells.begin(), cells.end(), [col](const CellPiece& piece) {
+        return piece.End() + PieceGap <= col;
+    });
+    const auto hi = std::partition_point(
+        lo, cells.end(), [end](const CellPiece& piece) { return piece.Col < end + PieceGap; });
+    const auto i = static_cast<std::size_t>(lo - cells.begin());
+    if (lo == hi) {
+        if (AllEmpty(values))
+            return;
+        cells.insert(lo, CellPiece{col, std::u32string(values)});
+        if (holdsEmpty)
+            Settle(cells, i, col, end);
+    } else if (hi - lo == 1 && lo->Col <= col) {
+        // Inside the piece or past its end: written in place.
+        std::u32string& piece = lo->Cells;
+        if (end > lo->End())
+            piece.resize(static_cast<std::size_t>(end - lo->Col), 0);
+        std::copy(values.begin(), values.end(), piece.begin() + (col - lo->Col));
+        if (holdsEmpty)
+            Settle(cells, i, col, end);
     } else {
-        std::copy(values.begin(), values.end(), cells.begin() + static_cast<std::ptrdiff_t>(start));
+        const int first = std::min(col, lo->Col);
+        const int last = std::max(end, std::prev(hi)->End());
+        std::u32string merged(static_cast<std::size_t>(last - first), 0);
+        for (auto piece = lo; piece != hi; ++piece)
+            std::copy(piece->Cells.begin(), piece->Cells.end(),
+                      merged.begin() + (piece->Col - first));
+        std::copy(values.begin(), values.end(), merged.begin() + (col - first));
+        cells.erase(std::next(lo), hi);
+        cells[i] = CellPiece{first, std::move(merged)};
+        if (holdsEmpty)
+            Settle(cells, i, first, last);
     }
-    // Rows give back the memory of their trailing empty cells.
-    while (!cells.empty() && cells.back() == 0)
-        cells.pop_back();
     if (cells.empty())
-        Cells.erase(found);
+        CellRow().swap(cells);
+}
+
+void EditorSession::Erase(int col, int row, std::size_t count) {
+    if (count == 0 || row < 0 || row >= static_cast<int>(Store.size()))
+        return;
+    if (count < static_cast<std::size_t>(PieceGap)) {
+        // A short gap may keep a piece whole: written as empty cells.
+        PutSpan(col, row, std::u32string(count, 0));
+        return;
+    }
+    CellRow& cells = Store[static_cast<std::size_t>(row)];
+    const int end = col + static_cast<int>(count);
+    const auto first = std::partition_point(
+        cells.begin(), cells.end(), [col](const CellPiece& piece) { return piece.End() <= col; });
+    const auto last = std::partition_point(
+        first, cells.end(), [end](const CellPiece& piece) { return piece.Col < end; });
+    if (first == last)
+        return;
+    // What stays of the pieces at both ends, without its empty ends.
+    CellRow kept;
+    if (first->Col < col) {
+        std::u32string left = first->Cells.substr(0, static_cast<std::size_t>(col - first->Col));
+        while (!left.empty() && left.back() == 0)
+            left.pop_back();
+        if (!left.empty())
+            kept.push_back({first->Col, std::move(left)});
+    }
+    const CellPiece& back = *std::prev(last);
+    if (back.End() > end) {
+        std::size_t skip = static_cast<std::size_t>(end - back.Col);
+        while (skip < back.Cells.size() && back.Cells[skip] == 0)
+            ++skip;
+        if (skip < back.Cells.size())
+            kept.push_back({back.Col + static_cast<int>(skip), back.Cells.substr(skip)});
+    }
+    const auto at = cells.erase(first, last);
+    cells.insert(at, std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+    if (cells.empty())
+        CellRow().swap(cells);
 }
 
 void EditorSession::PutRun(int col, int row, std::size_t count, char32_t value) {
-    if (value == 0) {
-        const auto found = Cells.find(row);
-        if (found == Cells.end() || static_cast<std::size_t>(col) >= found->second.size())
-            return;
-        const std::size_t end =
-            std::min(found->second.size(), static_cast<std::size_t>(col) + count);
-        PutSpan(col, row, std::u32string(end - static_cast<std::size_t>(col), 0));
-        return;
-    }
-    PutSpan(col, row, std::u32string(count, value));
-}
-
-void EditorSession::PutRow(int row, const std::u32string& cells) {
-    if (cells.empty())
-        Cells.erase(row);
+    if (value == 0)
+        Erase(col, row, count);
     else
-        Cells[row] = cells;
-}
-
-void EditorSession::ReplaceRow(int row, std::u32string cells) {
-    while (!cells.empty() && cells.back() == 0)
-        cells.pop_back();
-    const auto found = Cells.find(row);
-    std::u32string before = found == Cells.end() ? std::u32string() : found->second;
-    if (before == cells)
-        return;
-    PutRow(row, cells);
-    Open.Changes.push_back({-1, row, std::move(before), std::move(cells)});
+        PutSpan(col, row, std::u32string(count, value));
 }
 
 void EditorSession::Write(int col, int row, const QString& text) {
@@ -253,18 +373,15 @@ void EditorSession::WriteValue(int col, int row, char32_t value) {
 }
 
 std::u32string EditorSession::Before(int col, int row, std::size_t count) const {
-    const std::u32string* stored = RowCells(row);
-    const auto start = static_cast<std::size_t>(col);
-    if (stored == nullptr || start >= stored->size())
+    const CellRow* cells = RowCells(row);
+    const int end = col + static_cast<int>(count);
+    if (cells == nullptr)
         return std::u32string();
-    const std::size_t end = std::min(stored->size(), start + count);
-    const auto first = stored->begin() + static_cast<std::ptrdiff_t>(start);
-    const auto last = stored->begin() + static_cast<std::ptrdiff_t>(end);
-    if (std::all_of(first, last, [](char32_t c) { return c == 0; }))
+    const auto piece = PieceAfter(*cells, col);
+    if (piece == cells->end() || piece->Col >= end)
         return std::u32string();
-    std::u32string before(count, 0);
-    std::copy(first, last, before.begin());
-    return before;
+    std::u32string before = RowSpan(col, row, static_cast<int>(count));
+    return AllEmpty(before) ? std::u32string() : before;
 }
 
 void EditorSession::WriteSpan(int col, int row, std::u32string_view values) {
@@ -366,15 +483,16 @@ void EditorSession::RevertOpen() {
 
 void EditorSession::Clear() {
     BeginStep();
-    std::vector<int> rows;
-    for (const auto& [row, cells] : Cells)
-        if (row < CanvasHeight)
-            rows.push_back(row);
-    for (const int row : rows) {
-        std::u32string cells = Cells[row];
-        const std::size_t end = std::min(cells.size(), static_cast<std::size_t>(CanvasWidth));
-        std::fill(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(end), U'\0');
-        ReplaceRow(row, std::move(cells));
+    // Piece by piece, so the step records the cells that were written only.
+    const int rows = std::min(CanvasHeight, static_cast<int>(Store.size()));
+    std::vector<std::pair<int, int>> spans;
+    for (int row = 0; row < rows; ++row) {
+        spans.clear();
+        for (const CellPiece& piece : Store[static_cast<std::size_t>(row)])
+            if (piece.Col < CanvasWidth)
+                spans.emplace_back(piece.Col, std::min(piece.End(), CanvasWidth) - piece.Col);
+        for (const auto& [col, count] : spans)
+            WriteRun(col, row, count, 0);
     }
     EndStep();
 }
@@ -394,16 +512,7 @@ void EditorSession::Load(const QStringList& lines, const QString& fileName, Text
         const QString& line = lines[i];
         if (line.isEmpty())
             continue;
-        const int row = static_cast<int>(i);
-        std::u32string values = ValuesOf(line);
-        if (values.size() > static_cast<std::size_t>(MaxCanvasSize))
-            values.resize(static_cast<std::size_t>(MaxCanvasSize));
-        const std::u32string* stored = RowCells(row);
-        std::u32string cells = stored != nullptr ? *stored : std::u32string();
-        if (cells.size() < values.size())
-            cells.resize(values.size(), 0);
-        std::copy(values.begin(), values.end(), cells.begin());
-        ReplaceRow(row, std::move(cells));
+        WriteSpan(0, static_cast<int>(i), ValuesOf(line));
     }
     MarkWhenDone = true;
     EndStep();
@@ -418,9 +527,7 @@ void EditorSession::Place(const QStringList& lines, CellPos at) {
 }
 
 void EditorSession::ApplyChange(const Change& change, bool forward) {
-    if (change.Col < 0)
-        PutRow(change.Row, forward ? change.After : change.Before);
-    else if (forward && change.Run > 0)
+    if (forward && change.Run > 0)
         PutRun(change.Col, change.Row, change.Run, change.After[0]);
     else if (forward)
         PutSpan(change.Col, change.Row, change.After);
@@ -479,12 +586,7 @@ QStringList EditorSession::BlockRows(const CellRect& rect) const {
     for (int row = rect.Top; row <= rect.Bottom; ++row) {
         QString line;
         line.reserve(rect.Width());
-        const std::u32string* cells = RowCells(row);
-        for (int col = rect.Left; col <= rect.Right; ++col) {
-            const char32_t value =
-                cells != nullptr && col >= 0 && static_cast<std::size_t>(col) < cells->size()
-                    ? (*cells)[static_cast<std::size_t>(col)]
-                    : 0;
+        for (const char32_t value : RowSpan(rect.Left, row, rect.Width())) {
             if (value == 0)
                 line += QLatin1Char(' ');
             else if (value < 0x10000)
@@ -540,8 +642,10 @@ QString EditorSession::CopyText() const {
 
 qsizetype EditorSession::StoredCells() const {
     qsizetype count = 0;
-    for (const auto& [row, cells] : Cells)
-        count += std::count_if(cells.begin(), cells.end(), [](char32_t c) { return c != 0; });
+    for (const CellRow& row : Store)
+        for (const CellPiece& piece : row)
+            count += std::count_if(piece.Cells.begin(), piece.Cells.end(),
+                                   [](char32_t c) { return c != 0; });
     return count;
 }
 

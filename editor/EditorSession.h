@@ -21,7 +21,6 @@
 #include <QStringList>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace tg {
@@ -56,6 +55,22 @@ struct CellPos {
     int Row = 0;
     friend bool operator==(CellPos a, CellPos b) { return a.Col == b.Col && a.Row == b.Row; }
 };
+
+// A piece of a row: the cells from Col on, 0 for an empty cell inside it. A
+// row is its pieces in order of column; a piece neither starts nor ends with an
+// empty cell, holds no run of PieceGap empty cells, and the pieces of a row are
+// at least PieceGap empty cells apart. So a row holds about its written cells,
+// a write reaches only the pieces near it, and the pieces follow from the
+// cells alone.
+struct CellPiece {
+    int Col = 0;
+    std::u32string Cells;
+    int End() const { return Col + static_cast<int>(Cells.size()); }
+};
+using CellRow = std::vector<CellPiece>;
+constexpr int PieceGap = 32;
+// The value of a cell of a row (null: an empty row), 0 when it is empty.
+char32_t CellIn(const CellRow* row, int col);
 
 // A rectangle of cells, Left..Right and Top..Bottom included.
 struct CellRect {
@@ -114,9 +129,11 @@ public:
     QString Cell(int col, int row) const;
     // The stored value of a cell, 0 when it is empty.
     char32_t CellValue(int col, int row) const;
-    // The stored values of a row (0 for empty cells), possibly shorter or
-    // longer than the canvas; null when the row holds nothing.
-    const std::u32string* RowCells(int row) const;
+    // The stored pieces of a row, inside or outside the canvas; null when the
+    // row holds nothing.
+    const CellRow* RowCells(int row) const;
+    // The values of count cells of a row from col on (0 for empty cells).
+    std::u32string RowSpan(int col, int row, int count) const;
     // The value for the first character of a text (0 for empty text), and
     // the text of a value.
     char32_t ValueOf(QStringView text);
@@ -191,9 +208,9 @@ public:
     static constexpr std::size_t MaxCost = 128 * 1024 * 1024;
 
 private:
-    // Cells from Col on in one row (Col < 0: the whole row) before and after.
-    // For Col >= 0 an empty Before stands for empty cells, and Run > 0 for
-    // After's one value Run times, so large plain areas cost little.
+    // Cells from Col on in one row before and after. An empty Before stands
+    // for empty cells, and Run > 0 for After's one value Run times, so large
+    // plain areas cost little.
     struct Change {
         int Col;
         int Row;
@@ -213,18 +230,17 @@ private:
     void Put(int col, int row, char32_t value);
     void PutSpan(int col, int row, std::u32string_view values);
     void PutRun(int col, int row, std::size_t count, char32_t value);
+    // Empties count cells of a row from col on.
+    void Erase(int col, int row, std::size_t count);
     // The cells of a row from col on before a write, empty when all are.
     std::u32string Before(int col, int row, std::size_t count) const;
     void Apply(const Step& step, bool forward);
     void ApplyChange(const Change& change, bool forward);
-    // Replaces a whole row, recording it; an empty row is dropped.
-    void ReplaceRow(int row, std::u32string cells);
-    void PutRow(int row, const std::u32string& cells);
     std::uint64_t TopSerial() const { return Undone.empty() ? 0 : Undone.back().Serial; }
     static std::size_t Cost(const Step& step);
 
-    // Rows of cells, each as long as its last written cell; 0 is empty.
-    std::unordered_map<int, std::u32string> Cells;
+    // The rows by number, as far as the last row written.
+    std::vector<CellRow> Store;
     // Clusters of several code points, by value - ClusterBase.
     std::vector<QString> Clusters;
     QHash<QString, char32_t> ClusterIds;

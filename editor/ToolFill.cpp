@@ -25,10 +25,8 @@ void FloodFill(EditorSession& session, CellPos start, const QString& text) {
     const bool blankTarget = blank(target);
     if (blankTarget ? blank(value) : value == target)
         return;
-    const auto same = [&](const std::u32string* row, int col) {
-        const char32_t c = row != nullptr && static_cast<std::size_t>(col) < row->size()
-                               ? (*row)[static_cast<std::size_t>(col)]
-                               : 0;
+    const auto same = [&](const CellRow* row, int col) {
+        const char32_t c = CellIn(row, col);
         return blankTarget ? blank(c) : c == target;
     };
     const int width = session.Width();
@@ -42,7 +40,7 @@ void FloodFill(EditorSession& session, CellPos start, const QString& text) {
     while (!seeds.empty()) {
         const CellPos seed = seeds.back();
         seeds.pop_back();
-        const std::u32string* row = session.RowCells(seed.Row);
+        const CellRow* row = session.RowCells(seed.Row);
         if (!same(row, seed.Col))
             continue;
         int left = seed.Col;
@@ -55,7 +53,7 @@ void FloodFill(EditorSession& session, CellPos start, const QString& text) {
         for (const int next : {seed.Row - 1, seed.Row + 1}) {
             if (next < 0 || next >= height)
                 continue;
-            const std::u32string* cells = session.RowCells(next);
+            const CellRow* cells = session.RowCells(next);
             bool inRun = false;
             for (int col = left; col <= right; ++col) {
                 const bool match = same(cells, col);

@@ -36,15 +36,8 @@ public:
             Begin(state);
             Source = state.Selection;
             Block.clear();
-            for (int row = Source.Top; row <= Source.Bottom; ++row) {
-                std::u32string values(static_cast<std::size_t>(Source.Width()), 0);
-                if (const std::u32string* stored = state.Session.RowCells(row))
-                    for (int col = Source.Left; col <= Source.Right; ++col)
-                        if (static_cast<std::size_t>(col) < stored->size())
-                            values[static_cast<std::size_t>(col - Source.Left)] =
-                                (*stored)[static_cast<std::size_t>(col)];
-                Block.push_back(std::move(values));
-            }
+            for (int row = Source.Top; row <= Source.Bottom; ++row)
+                Block.push_back(state.Session.RowSpan(Source.Left, row, Source.Width()));
             At = {Source.Left, Source.Top};
             Pasted = false;
             StartDrag(state, cell);

@@ -90,8 +90,17 @@ TEST(EditorCells, MemoryFollowsTheCellsWrittenAndSizesAreCapped) {
     session.Write(9999, 9999, QStringLiteral("#"));
     session.Write(0, 0, QStringLiteral("#"));
     EXPECT_EQ(session.StoredCells(), 2);
-    const std::u32string* row = session.RowCells(5000);
+    const tg::CellRow* row = session.RowCells(5000);
     EXPECT_EQ(row, nullptr);
+    // A box's sides far apart: two pieces of one cell, not a row of 10000.
+    session.Write(9999, 7, QStringLiteral("|"));
+    session.Write(0, 7, QStringLiteral("|"));
+    row = session.RowCells(7);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->size(), 2u);
+    EXPECT_EQ((*row)[0].Cells.size() + (*row)[1].Cells.size(), 2u);
+    ASSERT_TRUE(session.Undo());
+    ASSERT_TRUE(session.Undo());
     // Nothing beyond the largest canvas is kept: it could never show.
     session.Write(tg::MaxCanvasSize, 0, QStringLiteral("x"));
     QStringList lines(tg::MaxCanvasSize + 5, QStringLiteral("y"));
@@ -110,6 +119,76 @@ TEST(EditorCells, MemoryFollowsTheCellsWrittenAndSizesAreCapped) {
     EXPECT_EQ(tg::CappedCanvasSize(100000), tg::MaxCanvasSize);
     EXPECT_EQ(tg::ShownCellSize(0), 1);
     EXPECT_EQ(tg::ShownCellSize(-7), 1);
+}
+
+// Random writes, runs and erasures on a few rows against a plain copy of the
+// cells: every cell reads back as written, each row stays in its pieces'
+// order (no empty cell at a piece's ends, no long empty run inside, pieces
+// apart), and undoing every step empties the canvas again.
+TEST(EditorCells, PiecesOfARowReadBackAsWrittenAndUndoToNothing) {
+    EditorSession session;
+    session.SetSize(tg::MaxCanvasSize, 4);
+    std::vector<std::u32string> plain(4, std::u32string(tg::MaxCanvasSize, 0));
+    std::uint32_t state = 12345;
+    const auto next = [&](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    const auto check = [&](const char* when) {
+        for (int row = 0; row < 4; ++row) {
+            SCOPED_TRACE(std::string(when) + " row " + std::to_string(row));
+            ASSERT_TRUE(session.RowSpan(0, row, tg::MaxCanvasSize) == plain[std::size_t(row)]);
+            const tg::CellRow* pieces = session.RowCells(row);
+            if (pieces == nullptr)
+                continue;
+            for (std::size_t i = 0; i < pieces->size(); ++i) {
+                const std::u32string& cells = (*pieces)[i].Cells;
+                ASSERT_FALSE(cells.empty());
+                ASSERT_NE(cells.front(), 0u);
+                ASSERT_NE(cells.back(), 0u);
+                ASSERT_EQ(cells.find(std::u32string(tg::PieceGap, 0)), std::u32string::npos);
+                if (i > 0) {
+                    ASSERT_GE((*pieces)[i].Col - (*pieces)[i - 1].End(), tg::PieceGap);
+                }
+            }
+        }
+    };
+    // Rounds of fewer steps than the undo keeps.
+    for (int step = 0; step < 3 * 190; ++step) {
+        const int row = int(next(4));
+        // Mostly near the start of the row, so the writes meet each other.
+        const int col = int(next(step % 7 == 0 ? tg::MaxCanvasSize : 300));
+        const int count = int(next(step % 5 == 0 ? 200 : 40)) + 1;
+        const char32_t value = next(3) == 0 ? 0 : U'a' + next(3);
+        std::u32string& cells = plain[std::size_t(row)];
+        const int end = std::min(col + count, tg::MaxCanvasSize);
+        switch (next(3)) {
+        case 0:
+            session.WriteRun(col, row, count, value);
+            std::fill(cells.begin() + col, cells.begin() + end, value);
+            break;
+        case 1: {
+            std::u32string values;
+            for (int i = 0; i < count; ++i)
+                values += next(4) == 0 ? 0 : U'a' + next(3);
+            session.WriteSpan(col, row, values);
+            std::copy(values.begin(), values.begin() + (end - col), cells.begin() + col);
+            break;
+        }
+        default:
+            session.WriteValue(col, row, value);
+            cells[std::size_t(col)] = value;
+        }
+        check("writing");
+        if (step % 190 == 189) {
+            while (session.Undo())
+                ;
+            EXPECT_EQ(session.StoredCells(), 0);
+            for (int row = 0; row < 4; ++row)
+                EXPECT_EQ(session.RowCells(row), nullptr);
+            plain.assign(4, std::u32string(tg::MaxCanvasSize, 0));
+        }
+    }
 }
 
 TEST(EditorUndo, StepsOfStrokesClearAndLoadUndoAndRedo) {
