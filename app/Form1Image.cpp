@@ -90,13 +90,13 @@ void TForm1::FillRecentMenu() {
 }
 
 // A recent picture that can no longer be read says so in the status bar and
-// leaves the list.
+// leaves the list; one whose reading was stopped stays.
 void TForm1::MRecentClick(int index) {
     if (index < 0 || index >= RecentPictures.size())
         return;
     const QString path = RecentPictures[index];
     PageControl2->setCurrentWidget(TabSheetImage);
-    if (!OpenPicture(path)) {
+    if (!OpenPicture(path) && !PictureReadingStopped) {
         const QString reason = StatusBar1->currentMessage();
         RecentPictures.removeAll(path);
         FillRecentMenu();
@@ -249,6 +249,7 @@ bool TForm1::TakePicture(const QString& path) {
     if (current)
         StopReading.reset();
     progress.stop();
+    PictureReadingStopped = load.Stopped;
     if (load.Stopped && !current)
         return false; // another picture took its place; that one speaks
     if (!load.Ok()) {

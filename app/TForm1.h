@@ -72,6 +72,9 @@ public:
     // True while a picture is being read (TakePicture); StopPictureReading
     // stops it, keeping the picture shown.
     bool ReadingPicture() const { return StopReading != nullptr; }
+    // Whether the last picture read was stopped (Escape, or another picture
+    // taking its place) rather than found unreadable.
+    bool PictureReadingStopped = false;
     void StopPictureReading();
     void FormClose();
     void FormCanResize();

@@ -77,4 +77,12 @@ TEST_F(PictureReading, EscapeStopsTheReadingAndKeepsThePictureShown) {
     EXPECT_EQ(Form->StatusBar1->currentMessage(), "Reading large.png stopped");
     EXPECT_EQ(Form->ArtLines, Shown);
     EXPECT_EQ(Form->PanelSize->text(), "30x20");
+
+    // A recent picture whose reading is stopped stays in the list.
+    Form->RecentPictures.prepend(Large);
+    Form->FillRecentMenu();
+    WhileReading([&] { QTest::keyClick(Form->ButtonOpenImage, Qt::Key_Escape); });
+    Form->MRecentClick(0);
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "Reading large.png stopped");
+    EXPECT_EQ(Form->RecentPictures.value(0), Large);
 }
