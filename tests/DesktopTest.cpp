@@ -32,14 +32,6 @@
 
 namespace {
 
-QImage Gradient(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB888);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixelColor(x, y, QColor(x * 255 / width, y * 255 / height, 90));
-    return image;
-}
-
 // The controls of the Image page that the history brings back.
 struct ImageState {
     int Brightness, Contrast, Saturation, Size;

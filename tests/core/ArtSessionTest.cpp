@@ -1,6 +1,7 @@
 // The picture session alone: how takes, widths and turns move the working size.
 #include "convert/ArtSession.h"
 #include "common/AppError.h"
+#include "tests/core/CoreSupport.h"
 
 #include <cmath>
 #include <functional>
@@ -70,25 +71,6 @@ TEST(ArtSession, AdjustmentAndSymbolsApplyToTheCurrentPicture) {
     EXPECT_EQ(session.Preview(QSize(5, 5)).pixelColor(0, 0), QColor(100, 100, 100));
 }
 
-QImage Gradient(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB888);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixelColor(x, y, QColor(x * 255 / width, y * 255 / height, 90));
-    return image;
-}
-
-double MeanDifference(const QImage& a, const QImage& b) {
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
-                   std::abs(p.blue() - q.blue());
-        }
-    return sum / (3.0 * a.width() * a.height());
-}
-
 TEST(ArtSession, FreeTurnsAreMadeAtTheSizeThatNeedsThem) {
     // The working image and the preview come from a small level turned; the
     // whole picture is turned only when asked for, and is what turning it
@@ -156,7 +138,7 @@ TEST(ArtSession, ATurnTooLargeIsRefusedAndChangesNothing) {
 namespace {
 
 // A picture whose every pixel differs, so a flip or turn shows.
-QImage Ramp(int width, int height) {
+QImage DistinctPixels(int width, int height) {
     QImage image(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -182,7 +164,7 @@ SessionState StateOf(const tg::ArtSession& session) {
 TEST(ArtSession, UndoAndRedoWalkTheHistoryBackToThePictureAsTaken) {
     tg::ArtSession session;
     session.KeepHistory(true);
-    session.TakePicture(Ramp(80, 60));
+    session.TakePicture(DistinctPixels(80, 60));
     EXPECT_FALSE(session.CanUndo());
     EXPECT_FALSE(session.Undo());
     std::vector<SessionState> states{StateOf(session)};
@@ -225,14 +207,14 @@ TEST(ArtSession, UndoAndRedoWalkTheHistoryBackToThePictureAsTaken) {
     EXPECT_TRUE(StateOf(session) == states[states.size() - 3]);
 
     // A new picture starts a new history.
-    session.TakePicture(Ramp(30, 30));
+    session.TakePicture(DistinctPixels(30, 30));
     EXPECT_FALSE(session.CanUndo());
 }
 
 TEST(ArtSession, OneHeldSliderIsOneStepAndNoChangeIsNoStep) {
     tg::ArtSession session;
     session.KeepHistory(true);
-    session.TakePicture(Ramp(100, 50));
+    session.TakePicture(DistinctPixels(100, 50));
     session.SetAdjustment({0, 0, 0}); // no change
     session.SetWidth(100);            // no change
     EXPECT_FALSE(session.CanUndo());
@@ -252,7 +234,7 @@ TEST(ArtSession, OneHeldSliderIsOneStepAndNoChangeIsNoStep) {
 
     // Without the history (the converter's session) nothing is kept.
     tg::ArtSession plain;
-    plain.TakePicture(Ramp(100, 50));
+    plain.TakePicture(DistinctPixels(100, 50));
     plain.Flip(tg::FlipDirection::Horizontal);
     EXPECT_FALSE(plain.CanUndo());
     EXPECT_FALSE(plain.Undo());

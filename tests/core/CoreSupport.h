@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <cstdlib>
 #include <ostream>
 
 // Readable QStrings in failure messages.
@@ -37,4 +38,25 @@ inline QImage Ramp(int width, int height) {
         }
     }
     return image;
+}
+
+// An RGB888 image whose red grows to the right, green downwards, blue 90.
+inline QImage Gradient(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, QColor(x * 255 / width, y * 255 / height, 90));
+    return image;
+}
+
+// The mean absolute difference of two images of one size, per channel.
+inline double MeanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                   std::abs(p.blue() - q.blue());
+        }
+    return sum / (3.0 * a.width() * a.height());
 }

@@ -236,17 +236,6 @@ TEST(Images, EveryFormatReadsBackWithItsSize) {
     }
 }
 
-double MeanError(const QImage& a, const QImage& b) {
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
-            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
-                   std::abs(p.blue() - q.blue());
-        }
-    return sum / (3.0 * a.width() * a.height());
-}
-
 TEST(Images, GifKeepsFewColoursExactlyAndReducesManyWell) {
     // Few colours (the usual case: a background and some glyph colours) stay exact.
     QImage few(16, 16, QImage::Format_RGB888);
@@ -255,14 +244,14 @@ TEST(Images, GifKeepsFewColoursExactlyAndReducesManyWell) {
             few.setPixelColor(x, y, QColor(x * 16, y * 16, (x + y) * 8));
     QImage back = QImage::fromData(tg::EncodeGif(few), "GIF");
     ASSERT_EQ(back.size(), few.size());
-    EXPECT_EQ(MeanError(back, few), 0.0);
+    EXPECT_EQ(MeanDifference(back, few), 0.0);
 
     // Thousands of colours fall to 256 with a small error: a fixed 6 x 6 x 6
     // cube would miss this sweep by about 10 a channel.
     const QImage many = Sweep(200, 100);
     back = QImage::fromData(tg::EncodeGif(many), "GIF");
     ASSERT_EQ(back.size(), many.size());
-    EXPECT_LT(MeanError(back, many), 6.0);
+    EXPECT_LT(MeanDifference(back, many), 6.0);
 }
 
 QImage QtDecoded(const QByteArray& bytes) {
