@@ -63,7 +63,7 @@ error_of() {
 }
 echo "gif mean error: $(error_of "$build/tessaglyph-convert")${other:+, other: $(error_of "$other")}"
 for f in gif png bmp jpg; do
-  job "1000x10000 -w 300 -f $f" "$tall" --width 300 -f "$f" -o "$work/tall.$f"
+  job "1000x10000 -w 300 -f $f" "$tall" --width 300 -f "$f" -o "$work/tall-out.$f"
 done
 job "12 MP JPEG -w 300 -f html" "$photo" --width 300 -f html -o "$work/out.htm"
 job "12 MP JPEG -w 60, 4 turns 45" "$photo" --width 60 --rotate 45 --rotate 45 --rotate 45 \

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
@@ -83,6 +84,94 @@ bool Decode(jpeg_decompress_struct& info, ErrorManager& errors, const QByteArray
 }
 
 } // namespace
+
+namespace {
+
+// The orientation tag of the first directory of an Exif segment's TIFF
+// data; 1 without one, 0 when the data is out of the plain case.
+int ExifOrientation(const uchar* tiff, size_t size) {
+    if (size < 8)
+        return 0;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+        return 0;
+    const auto u16 = [&](size_t at) {
+        return little ? uint(tiff[at] | tiff[at + 1] << 8) : uint(tiff[at] << 8 | tiff[at + 1]);
+    };
+    const auto u32 = [&](size_t at) {
+        return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+    };
+    if (u16(2) != 0x2A)
+        return 0;
+    const size_t directory = u32(4);
+    if (directory < 8 || directory + 2 > size)
+        return 0;
+    const size_t entries = u16(directory);
+    if (directory + 2 + entries * 12 + 4 > size)
+        return 0;
+    for (size_t i = 0; i < entries; ++i) {
+        const size_t entry = directory + 2 + i * 12;
+        if (u16(entry) != 0x0112)
+            continue;
+        const uint value = u16(entry + 8);
+        if (u16(entry + 2) != 3 || u32(entry + 4) != 1 || value < 1 || value > 8)
+            return 0;
+        return int(value);
+    }
+    // Qt's reader looks further, into the thumbnail's directory.
+    return u32(directory + 2 + entries * 12) == 0 ? 1 : 0;
+}
+
+} // namespace
+
+std::optional<JpegHeader> ReadJpegHeader(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const size_t size = size_t(bytes.size());
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return std::nullopt;
+    JpegHeader header;
+    bool exif = false;
+    size_t at = 2;
+    for (;;) {
+        if (at + 4 > size || data[at] != 0xFF)
+            return std::nullopt;
+        while (at + 4 <= size && data[at + 1] == 0xFF)
+            ++at;
+        if (at + 4 > size)
+            return std::nullopt;
+        const uchar marker = data[at + 1];
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0xD9)
+            return std::nullopt;
+        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        if (length < 2 || at + 2 + length > size)
+            return std::nullopt;
+        const uchar* segment = data + at + 4;
+        const size_t segmentSize = length - 2;
+        if (marker == 0xDA)
+            return header.Size.isEmpty() ? std::nullopt : std::optional(header);
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (!header.Size.isEmpty() || segmentSize < 6)
+                return std::nullopt;
+            header.Size = QSize(segment[3] << 8 | segment[4], segment[1] << 8 | segment[2]);
+            if (header.Size.isEmpty())
+                return std::nullopt;
+        } else if (marker == 0xE1) {
+            if (exif || segmentSize < 6 || std::memcmp(segment, "Exif\0\0", 6) != 0)
+                return std::nullopt;
+            exif = true;
+            header.Orientation = ExifOrientation(segment + 6, segmentSize - 6);
+            if (header.Orientation == 0)
+                return std::nullopt;
+        }
+        at += 2 + length;
+    }
+}
 
 QString DecodeJpeg(const QByteArray& bytes, int scale, PixelSink& sink) {
     jpeg_decompress_struct info;

@@ -4,7 +4,9 @@
 #include "convert/PixelSink.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
+#include <optional>
 
 namespace tg {
 
@@ -18,5 +20,18 @@ inline constexpr int MaxJpegScans = 100;
 // empty when the file was decoded, else the reason to show (the sink's
 // refusal, or the scan limit), or a blank when there is none to show.
 QString DecodeJpeg(const QByteArray& bytes, int scale, PixelSink& sink);
+
+// What a JPEG's markers say before its first scan: the stored size and the
+// Exif orientation (1 to 8, 1 without the tag).
+struct JpegHeader {
+    QSize Size;
+    int Orientation = 1;
+};
+// Reads the header from the file's bytes without decoding anything. Returns
+// nothing for a header out of the plain case (no frame before the scan,
+// other APP1 segments than one Exif, an orientation that is not in the first
+// directory or not a single short from 1 to 8, a segment cut short); such
+// files are left to Qt's reader.
+std::optional<JpegHeader> ReadJpegHeader(const QByteArray& bytes);
 
 } // namespace tg

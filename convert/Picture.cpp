@@ -268,6 +268,21 @@ QImage Upright(QImage image, QImageIOHandler::Transformations orientation) {
     return image;
 }
 
+// Qt's transformation for an Exif orientation from 1 to 8.
+QImageIOHandler::Transformations ExifTransformation(int orientation) {
+    using T = QImageIOHandler;
+    static const T::Transformation transformations[] = {T::TransformationNone,
+                                                        T::TransformationMirror,
+                                                        T::TransformationRotate180,
+                                                        T::TransformationFlip,
+                                                        T::TransformationFlipAndRotate90,
+                                                        T::TransformationRotate90,
+                                                        T::TransformationMirrorAndRotate90,
+                                                        T::TransformationRotate270};
+    return orientation >= 1 && orientation <= 8 ? transformations[orientation - 1]
+                                                : T::TransformationNone;
+}
+
 // The level of the pyramid of a stored image that the request keeps: the
 // one that serves its cover, turned as stored.
 int KeptLevel(const PictureRequest& request, QSize stored, QSize uprightFull, bool quarter) {
@@ -458,6 +473,56 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
         return result;
     }
 
+    // Straight into RGB888, row by row: Qt's reader would make a 32-bit
+    // image first and the conversion would cost more than the decoding.
+    // Given a target width, libjpeg decodes at 1/2, 1/4 or 1/8 in a
+    // fraction of the time; the reduction stays at least as wide as the
+    // target, upright.
+    const auto decodeJpeg = [&](const QByteArray& bytes, QSize upright,
+                                QImageIOHandler::Transformations orientation) {
+        int denom = 1;
+        if (request.TargetWidth > 0) {
+            while (denom < 8 && upright.width() / (denom * 2) >= request.TargetWidth)
+                denom *= 2;
+        }
+        LevelSink sink(request, orientation & QImageIOHandler::TransformationRotate90);
+        sink.UprightFull = upright;
+        const QString error = DecodeJpeg(bytes, denom, sink);
+        if (sink.Stopped())
+            return stopped();
+        if (!error.isEmpty())
+            return failure(error);
+        PictureLoad result;
+        result.Image = Upright(sink.Take(), orientation);
+        result.FullSize = upright;
+        if (result.Image.isNull())
+            return failure(QStringLiteral("out of memory"));
+        return result;
+    };
+    if (format == "jpeg" && !device.isSequential()) {
+        // A plain header is read here: Qt's reader would load every image
+        // plugin to tell the size and orientation.
+        if (!device.seek(0))
+            return failure(QString());
+        const QByteArray bytes = device.readAll();
+        if (const std::optional<JpegHeader> header = ReadJpegHeader(bytes)) {
+            if (TooManyPixels(header->Size))
+                return failure(TooLarge(header->Size));
+            const QImageIOHandler::Transformations orientation =
+                ExifTransformation(header->Orientation);
+            const QSize upright = orientation & QImageIOHandler::TransformationRotate90
+                                      ? header->Size.transposed()
+                                      : header->Size;
+            if (request.Refusal) {
+                if (const QString why = request.Refusal(upright); !why.isEmpty())
+                    return refused(why);
+            }
+            return decodeJpeg(bytes, upright, orientation);
+        }
+        if (!device.seek(0))
+            return failure(QString());
+    }
+
     // The extension is a hint: a file whose content is of another kind is
     // read by its content, as a file name would be.
     QImageReader reader(&device, format);
@@ -515,34 +580,11 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
             return refused(why);
     }
     if (jpeg && size.isValid()) {
-        // Straight into RGB888, row by row: Qt's reader would make a 32-bit
-        // image first and the conversion would cost more than the decoding.
-        // Given a target width, libjpeg decodes at 1/2, 1/4 or 1/8 in a
-        // fraction of the time; the reduction stays at least as wide as the
-        // target, upright.
-        int denom = 1;
-        if (request.TargetWidth > 0) {
-            while (denom < 8 && upright.width() / (denom * 2) >= request.TargetWidth)
-                denom *= 2;
-        }
         const QImageIOHandler::Transformations orientation = reader.transformation();
         reader.setDevice(nullptr);
         if (!device.seek(0))
             return failure(QString());
-        const QByteArray bytes = device.readAll();
-        LevelSink sink(request, quarter);
-        sink.UprightFull = upright;
-        const QString error = DecodeJpeg(bytes, denom, sink);
-        if (sink.Stopped())
-            return stopped();
-        if (!error.isEmpty())
-            return failure(error);
-        PictureLoad result;
-        result.Image = Upright(sink.Take(), orientation);
-        result.FullSize = upright;
-        if (result.Image.isNull())
-            return failure(QStringLiteral("out of memory"));
-        return result;
+        return decodeJpeg(device.readAll(), upright, orientation);
     }
     // A picture whose header reads but whose pixels do not is as unreadable
     // as any other: one message for all.

@@ -166,20 +166,60 @@ TEST_F(PictureFiles, JpegsArriveAsQtsReaderGivesThemInEveryOrientation) {
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(picture.save(&buffer, "JPEG", 90));
     }
-    for (int orientation = 1; orientation <= 8; ++orientation) {
-        SCOPED_TRACE(orientation);
-        // An Exif segment with the one orientation tag, right after the start.
-        QByteArray exif =
-            QByteArray("Exif\0\0MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0", 25);
-        exif += char(orientation);
-        exif += QByteArray(6, '\0');
-        const QByteArray segment = QByteArray("\xFF\xE1") + char((exif.size() + 2) >> 8) +
-                                   char((exif.size() + 2) & 0xFF) + exif;
-        const QString path = WriteBytes(QStringLiteral("o%1.jpg").arg(orientation),
-                                        plain.left(2) + segment + plain.mid(2));
+    // Exif segments in both byte orders, with the tag after another one, in
+    // the thumbnail's directory, of the wrong type, or beside an XMP segment.
+    const auto u16 = [](bool little, int v) {
+        return little ? QByteArray(1, char(v & 0xFF)) + char(v >> 8)
+                      : QByteArray(1, char(v >> 8)) + char(v & 0xFF);
+    };
+    const auto u32 = [&](bool little, int v) {
+        return little ? u16(little, v & 0xFFFF) + u16(little, v >> 16)
+                      : u16(little, v >> 16) + u16(little, v & 0xFFFF);
+    };
+    const auto entry = [&](bool little, int tag, int type, int value) {
+        return u16(little, tag) + u16(little, type) + u32(little, 1) + u16(little, value) +
+               QByteArray(2, '\0');
+    };
+    const auto segment = [](char marker, const QByteArray& data) {
+        return QByteArray("\xFF") + marker + char((data.size() + 2) >> 8) +
+               char((data.size() + 2) & 0xFF) + data;
+    };
+    const auto exif = [&](bool little, const QByteArray& entries, int count, int next = 0) {
+        return segment('\xE1', QByteArray("Exif\0\0", 6) + (little ? "II" : "MM") +
+                                   u16(little, 0x2A) + u32(little, 8) + u16(little, count) +
+                                   entries + u32(little, next));
+    };
+    struct Case {
+        std::string Name;
+        QByteArray Segments;
+    };
+    std::vector<Case> cases;
+    for (const bool little : {false, true})
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            cases.push_back({(little ? "II " : "MM ") + std::to_string(orientation),
+                             exif(little, entry(little, 0x0112, 3, orientation), 1)});
+    cases.push_back({"after another tag",
+                     exif(true, entry(true, 0x010F, 2, 0) + entry(true, 0x0112, 3, 6), 2)});
+    cases.push_back({"wrong type", exif(false, entry(false, 0x0112, 4, 6), 1)});
+    cases.push_back({"out of range", exif(false, entry(false, 0x0112, 3, 9), 1)});
+    const QByteArray thumbnail = QByteArray("Exif\0\0MM", 8) + u16(false, 0x2A) + u32(false, 8) +
+                                 u16(false, 0) + u32(false, 14) + u16(false, 1) +
+                                 entry(false, 0x0112, 3, 8) + u32(false, 0);
+    cases.push_back({"in the thumbnail's directory", segment('\xE1', thumbnail)});
+    cases.push_back({"then XMP", exif(false, entry(false, 0x0112, 3, 6), 1) +
+                                     segment('\xE1', "http://ns.adobe.com/xap/1.0/\0<x/>")});
+    cases.push_back({"cut short", exif(false, entry(false, 0x0112, 3, 6), 3)});
+    int turned = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = WriteBytes(QStringLiteral("o%1.jpg").arg(turned++),
+                                        plain.left(2) + c.Segments + plain.mid(2));
         QImageReader reader(path);
         reader.setAutoTransform(true);
-        EXPECT_EQ(reader.transformation() == QImageIOHandler::TransformationNone, orientation == 1);
+        if (c.Name.size() == 4) {
+            EXPECT_EQ(reader.transformation() == QImageIOHandler::TransformationNone,
+                      c.Name.back() == '1');
+        }
         const QImage expected = reader.read().convertToFormat(QImage::Format_RGB888);
         const tg::PictureLoad load = tg::LoadPicture(path);
         ASSERT_TRUE(load.Ok()) << load.Error.toStdString();
