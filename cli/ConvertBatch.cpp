@@ -95,6 +95,7 @@ OutputDocument Output(const ConvertOptions& options, const ConvertPlan& plan, co
     document.Encoding = encoding;
     // A drawn image for a file is drawn and encoded as it is written.
     document.Streamed = !output.isEmpty();
+    document.KeepLines = false;
     document.Encoder = plan.Encoder;
     document.Work = work;
     document.Lines = art.Lines;

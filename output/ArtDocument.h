@@ -46,6 +46,9 @@ struct ArtDocument {
     // An image drawn from Art is made as it is written (OutputDocument's
     // Stream) instead of into bytes.
     bool Streamed = false;
+    // The lines of a document made of lines are kept beside its bytes (the
+    // window keeps them); without them a page is made as bytes alone.
+    bool KeepLines = true;
 };
 
 // The size in pixels of the bitmap that holds every cell at the font's size.

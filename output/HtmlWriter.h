@@ -45,4 +45,9 @@ TextFormat HtmlFormat(const HtmlPage& page);
 // line feed of its own. Its META charset names HtmlFormat's encoding.
 QStringList BuildHtml(const HtmlPage& page);
 
+// The document's bytes as the lines' (LinesToBytes of BuildHtml), made
+// straight from the cells: each distinct cell text and colour is written
+// once into a table, no text is made per cell.
+QByteArray BuildHtmlBytes(const HtmlPage& page);
+
 } // namespace tg

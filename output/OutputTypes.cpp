@@ -39,6 +39,8 @@ OutputDocument WriteHtml(const OutputType&, const ArtDocument& document) {
     page.Title = document.Title;
     page.Caption = document.Caption;
     page.Site = document.Site;
+    if (!document.KeepLines)
+        return {{}, BuildHtmlBytes(page), {}};
     return Lines(BuildHtml(page));
 }
 

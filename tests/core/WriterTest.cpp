@@ -373,6 +373,51 @@ TEST(Images, GifPaletteIsExactForFewColoursInAnyOrderOfArrival) {
     EXPECT_TRUE(tg::EncodeGif(QImage(70000, 1, QImage::Format_RGB32)).isEmpty());
 }
 
+TEST(Html, BytesMadeFromTheCellsAreTheLinesBytes) {
+    // The page's bytes, made straight from the cells, in every encoding the
+    // lines would take: ASCII, escapes, the code page, code page bytes that
+    // read as UTF-8 ("\u00C3\u00A9" in one cell), UTF-8 for blocks and for
+    // characters of several code points, a title alone outside the code
+    // page; and the cells of a style with their backgrounds.
+    struct Case {
+        const char* Name;
+        const char* Symbols;
+        const char* Title;
+    };
+    const Case cases[] = {
+        {"ascii", "@%#*+=-:. ", "photo"},
+        {"escapes", "<&\">", "a&b"},
+        {"code page", "\xc3\xa9\xe2\x82\xac\xc3\xb1 ", "caf\xc3\xa9"},
+        {"reads as UTF-8", "\xc3\x83\xc2\xa9", "x"},
+        {"blocks", "\xe2\x96\x88\xe2\x96\x93\xe2\x96\x92 ", "x"},
+        {"clusters",
+         "e\xcc\x81\xf0\x9f\x99\x82"
+         "a",
+         "x"},
+        {"title alone", "#. ", "\xd0\x96"},
+    };
+    const QImage work = Sweep(90, 40).convertToFormat(QImage::Format_RGB888);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const tg::ArtText art = tg::RenderArtText(work, QString::fromUtf8(c.Symbols), false);
+        tg::HtmlPage page = Page(work, art.Lines, QString::fromUtf8(c.Title));
+        page.Art = &art;
+        const QByteArray bytes = tg::BuildHtmlBytes(page);
+        EXPECT_EQ(bytes, tg::LinesToBytes(tg::BuildHtml(page)));
+        // The charset names the encoding the bytes read back in.
+        EXPECT_EQ(bytes.contains("charset=\"utf-8\""),
+                  tg::DetectTextFormat(bytes).Encoding == tg::TextEncoding::Utf8);
+    }
+    tg::ArtSession session;
+    session.TakePicture(Sweep(60, 40), QSize(), 30);
+    session.SetStyle(*tg::ArtStyleNamed(QStringLiteral("blocks")));
+    const tg::ArtText blocks = session.Render();
+    ASSERT_FALSE(blocks.Bg.isNull());
+    tg::HtmlPage page = Page(blocks.Fg, blocks.Lines, QStringLiteral("blocks"));
+    page.Art = &blocks;
+    EXPECT_EQ(tg::BuildHtmlBytes(page), tg::LinesToBytes(tg::BuildHtml(page)));
+}
+
 TEST(Print, PictureFitsThePageKeepingItsProportions) {
     EXPECT_EQ(tg::FitRect(QSize(200, 100), QRect(0, 0, 1000, 1000)), QRect(0, 250, 1000, 500));
     EXPECT_EQ(tg::FitRect(QSize(100, 400), QRect(10, 20, 1000, 1000)), QRect(385, 20, 250, 1000));
