@@ -332,6 +332,22 @@ tg::SymbolChoice TForm1::SymbolControls() const {
     return choice;
 }
 
+void TForm1::ShowMissingGlyphs() {
+    // The text of a style whose characters no font draws shows empty boxes;
+    // the view draws them as shapes all the same.
+    const QString missing = Session.MissingGlyphs();
+    const QString note = missing.isEmpty()
+                             ? QString()
+                             : LanguageText(QStringLiteral("GlyphsMissing"),
+                                            QStringLiteral("No font has glyphs for %1"))
+                                   .arg(tg::CodePointRanges(missing));
+    if (!note.isEmpty())
+        StatusBar1->showMessage(note);
+    else if (!GlyphsNote.isEmpty() && StatusBar1->currentMessage() == GlyphsNote)
+        StatusBar1->clearMessage();
+    GlyphsNote = note;
+}
+
 void TForm1::RenderArt() {
     ArtLines.clear();
     ImageOrg->SetBackground(BackColor);
@@ -344,6 +360,7 @@ void TForm1::RenderArt() {
     Session.SetBackground(BackColor);
     SymbolString = Session.Symbols().SymbolString();
     Art = Session.Render();
+    ShowMissingGlyphs();
     // Without pixels no symbol was chosen and the last one stays; only the
     // classic pick has working values.
     StorePickState(Art.Last, !Art.Cells.empty() && Art.CellChars == 2);

@@ -36,7 +36,7 @@ const QStringList& LanguageTextKeys() {
         QStringLiteral("FontUnderline"),     QStringLiteral("FontSample"),
         QStringLiteral("FontWritingSystem"), QStringLiteral("FontColor"),
         QStringLiteral("ButtonOK"),          QStringLiteral("ButtonCancel"),
-        QStringLiteral("PasteCut"),
+        QStringLiteral("PasteCut"),          QStringLiteral("GlyphsMissing"),
     };
     return keys;
 }

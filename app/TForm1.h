@@ -136,6 +136,10 @@ public:
     void StDropFiles1DropFiles(QPoint point);
     void TrackBarSizeChange();
     void RenderArt();
+    // Names in the status bar the characters of the style that no font
+    // draws; takes its note away once they all show.
+    void ShowMissingGlyphs();
+    QString GlyphsNote;
     // The rendering font and its colour, held by FontDialog1; the picture,
     // the banner, the grid, the keys and RichEdit1 receive copies.
     QFont RenderingFont() const;

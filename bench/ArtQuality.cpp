@@ -1,7 +1,7 @@
 // Scores a terminal picture against its photo: draws the ANSI text as a
-// terminal would (one monospace font, 8 x 16 pixel cells, block elements and
-// Braille patterns as exact shapes, black background, light gray text), scales
-// the photo to the same size, averages both in 4 x 4 pixel blocks and prints
+// terminal would (one monospace font, 8 x 16 pixel cells, block elements,
+// sextants and Braille patterns as exact shapes, black background, light gray
+// text), scales the photo to the same size, averages both in 4 x 4 pixel blocks and prints
 // the structural similarity of their gray levels and their mean colour
 // difference (CIE76 delta E).
 // Usage: ArtQuality PHOTO ANSI_FILE [FONT_FAMILY] [DRAWN.png]
@@ -152,11 +152,15 @@ QImage Draw(const std::vector<std::vector<Cell>>& rows, int columns, const QFont
             const QRect box(int(x) * CellW, int(y) * CellH, CellW, CellH);
             painter.fillRect(box, QColor(cell.Bg));
             const char32_t c = cell.Code;
-            if (c >= 0x2580 && c <= 0x259F && (c < 0x2591 || c > 0x2593)) {
-                for (const auto& [l, t, r, b] : tg::BlockElementParts(c))
-                    painter.fillRect(QRect(box.left() + l * CellW / 8, box.top() + t * CellH / 8,
-                                           (r - l) * CellW / 8, (b - t) * CellH / 8),
-                                     QColor(cell.Fg));
+            if (tg::IsBlockShape(c)) {
+                constexpr int U = tg::BlockPartUnits;
+                for (const auto& [l, t, r, b] : tg::BlockParts(c)) {
+                    const QPoint from(box.left() + qRound(double(l) * CellW / U),
+                                      box.top() + qRound(double(t) * CellH / U));
+                    const QPoint to(box.left() + qRound(double(r) * CellW / U),
+                                    box.top() + qRound(double(b) * CellH / U));
+                    painter.fillRect(QRect(from, to - QPoint(1, 1)), QColor(cell.Fg));
+                }
             } else if (c >= 0x2800 && c <= 0x28FF) {
                 painter.setRenderHint(QPainter::Antialiasing);
                 painter.setPen(Qt::NoPen);

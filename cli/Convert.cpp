@@ -361,6 +361,14 @@ int RunConvert(int argc, char** argv, FILE* out, FILE* err) {
                              qPrintable(family), qPrintable(used));
         }
         ReportUnfinishedWrites(Program, err);
+        // A style's characters that no font draws show as empty boxes in
+        // the text; the images draw them as shapes all the same.
+        if (const QString needs = options.Style->Needs(); !needs.isEmpty()) {
+            tg::GlyphCache glyphs(options.Font);
+            if (const QString missing = glyphs.Undrawn(needs); !missing.isEmpty())
+                std::fprintf(err, "tessaglyph-convert: no font has glyphs for %s\n",
+                             qPrintable(tg::CodePointRanges(missing)));
+        }
         return RunConversion(options, plan, out, err);
     } catch (const UsageError& error) {
         std::fprintf(err, "tessaglyph-convert: %s\n", error.what());

@@ -358,8 +358,9 @@ ArtText ArtSession::Render() const {
         return CurrentStyle->Render(input);
     }
     input.Samples = SampleImage();
+    Measured& measured = Measure();
+    input.Glyphs = &measured.Glyphs;
     if (CurrentStyle->MeasuresSymbols) {
-        Measured& measured = Measure();
         if (!measured.Shapes || measured.ShapeSymbols != input.SymbolString) {
             measured.Shapes = MeasureShapes(measured.Glyphs, input.SymbolString);
             measured.ShapeSymbols = input.SymbolString;
@@ -367,6 +368,11 @@ ArtText ArtSession::Render() const {
         input.Shapes = &*measured.Shapes;
     }
     return CurrentStyle->Render(input);
+}
+
+QString ArtSession::MissingGlyphs() const {
+    const QString needs = CurrentStyle->Needs();
+    return needs.isEmpty() ? QString() : Measure().Glyphs.Undrawn(needs);
 }
 
 QImage ArtSession::Preview(QSize size) const {

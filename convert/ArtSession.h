@@ -121,6 +121,10 @@ public:
     const QImage& WorkImage() const;
     // Its cells in the current style with the current symbols.
     ArtText Render() const;
+    // The characters the current style draws that no font has a glyph for
+    // (neither the rendering font nor any the system falls back to); empty
+    // when every one shows.
+    QString MissingGlyphs() const;
     // The adjusted picture at a level at least as large as size, for a view.
     QImage Preview(QSize size) const;
 

@@ -43,6 +43,8 @@ struct ShapeTable {
 };
 
 // What a style renders from.
+class GlyphCache;
+
 struct StyleInput {
     QImage Work;    // the working image, one pixel a cell (RGB888)
     QImage Samples; // CellSamplesX x CellSamplesY pixels a cell (RGB888); null for classic
@@ -51,6 +53,9 @@ struct StyleInput {
     StyleOptions Options;
     QColor Back = Qt::white;            // the document's background
     const ShapeTable* Shapes = nullptr; // the symbols' glyphs in the rendering font
+    // The rendering font's glyphs, for a style that uses characters only
+    // where some font draws them; null without one.
+    GlyphCache* Glyphs = nullptr;
 };
 
 struct ArtStyle {
@@ -62,6 +67,9 @@ struct ArtStyle {
     // Whether it measures the user's symbols in the rendering font (Shapes).
     bool MeasuresSymbols;
     ArtText (*Render)(const StyleInput& input);
+    // The characters it draws that a font must have for its text to show
+    // (empty for none); the session names those that no font draws.
+    QString (*Needs)();
 };
 
 // The styles, classic first.
@@ -76,13 +84,24 @@ ArtText RenderClassic(const StyleInput& input);
 ArtText RenderShapes(const StyleInput& input);
 ArtText RenderBlocks(const StyleInput& input);
 ArtText RenderBraille(const StyleInput& input);
+QString BlocksNeeds();
+QString BrailleNeeds();
 
 // Shared by the styles of one character a cell (convert/CellFit.cpp).
-// The block elements the blocks style draws, with their exact coverage.
-const ShapeTable& BlockShapes();
-// The rectangles of a block element (U+2580 to U+259F but the shades) as
-// left, top, right and bottom in eighths of the cell; empty for any other.
-std::vector<std::array<int, 4>> BlockElementParts(char32_t code);
+// The block elements the blocks style draws, with their exact coverage, and
+// the sextants beside them when asked.
+const ShapeTable& BlockShapes(bool sextants = false);
+// The block elements (U+2580 to U+259F but the shades) and the sextants
+// (U+1FB00 to U+1FB3B): the characters whose glyphs are parts of the cell,
+// drawn as exact shapes.
+bool IsBlockShape(char32_t code);
+// The units of BlockParts across and down a cell: eighths and thirds both.
+inline constexpr int BlockPartUnits = 24;
+// The rectangles of a block shape as left, top, right and bottom in
+// BlockPartUnits of the cell; empty for any other character.
+std::vector<std::array<int, 4>> BlockParts(char32_t code);
+// The sextants, U+1FB00 to U+1FB3B, in order.
+QString SextantCharacters();
 // The chosen symbol and colours of every cell from the samples, by the
 // least squared error of glyph over the cell's samples: with cell
 // backgrounds the glyph's colour and the background are fitted together,

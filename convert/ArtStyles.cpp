@@ -7,11 +7,15 @@ namespace tg {
 
 namespace {
 
+QString NoNeeds() {
+    return {};
+}
+
 const std::array<ArtStyle, 4> Styles{{
-    {"classic", "Classic", false, false, RenderClassic},
-    {"shapes", "Shapes", true, true, RenderShapes},
-    {"blocks", "Blocks", true, false, RenderBlocks},
-    {"braille", "Braille", true, false, RenderBraille},
+    {"classic", "Classic", false, false, RenderClassic, NoNeeds},
+    {"shapes", "Shapes", true, true, RenderShapes, NoNeeds},
+    {"blocks", "Blocks", true, false, RenderBlocks, BlocksNeeds},
+    {"braille", "Braille", true, false, RenderBraille, BrailleNeeds},
 }};
 
 } // namespace

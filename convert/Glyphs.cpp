@@ -37,6 +37,25 @@ QSize GlyphCache::CharCell() {
     return Cell;
 }
 
+QString GlyphCache::Undrawn(const QString& text) {
+    // The metrics of a font answer for the system's fonts it falls back to
+    // when drawing, too.
+    const QFontMetrics metrics(CacheFont);
+    QString undrawn;
+    for (const char32_t code : text.toUcs4()) {
+        auto known = Drawn.find(code);
+        if (known == Drawn.end())
+            known = Drawn.insert(code, metrics.inFontUcs4(code));
+        if (!*known)
+            undrawn += QString::fromUcs4(&code, 1);
+    }
+    return undrawn;
+}
+
+bool GlyphCache::Draws(const QString& text) {
+    return Undrawn(text).isEmpty();
+}
+
 bool GlyphCache::HasGlyphs(const QString& text) const {
     const QFontMetrics metrics(CacheFont);
     for (const char32_t code : text.toUcs4())
@@ -56,17 +75,16 @@ const QImage& GlyphCache::CellMask(const QString& text) {
     QPainter painter(&canvas);
     const QList<uint> codes = text.toUcs4();
     const char32_t code = codes.size() == 1 ? char32_t(codes.front()) : 0;
-    if (code >= 0x2580 && code <= 0x259F) {
-        // Block elements fill exact parts of the cell; the shades are even
-        // screens of a quarter, a half and three quarters.
-        if (code >= 0x2591 && code <= 0x2593) {
-            painter.fillRect(0, 0, w, h, QColor(255, 255, 255, int(code - 0x2590) * 64));
-        } else {
-            for (const auto& [l, t, r, b] : BlockElementParts(code)) {
-                const QPoint from(qRound(l * w / 8.0), qRound(t * h / 8.0));
-                const QPoint to(qRound(r * w / 8.0), qRound(b * h / 8.0));
-                painter.fillRect(QRect(from, to - QPoint(1, 1)), Qt::white);
-            }
+    if (code >= 0x2591 && code <= 0x2593) {
+        // The shades are even screens of a quarter, a half and three quarters.
+        painter.fillRect(0, 0, w, h, QColor(255, 255, 255, int(code - 0x2590) * 64));
+    } else if (IsBlockShape(code)) {
+        // Block elements and sextants fill exact parts of the cell.
+        constexpr double U = BlockPartUnits;
+        for (const auto& [l, t, r, b] : BlockParts(code)) {
+            const QPoint from(qRound(l * w / U), qRound(t * h / U));
+            const QPoint to(qRound(r * w / U), qRound(b * h / U));
+            painter.fillRect(QRect(from, to - QPoint(1, 1)), Qt::white);
         }
     } else if (code >= 0x2800 && code <= 0x28FF) {
         // Braille dots: round, centred in a 2 x 4 grid.
@@ -87,6 +105,22 @@ const QImage& GlyphCache::CellMask(const QString& text) {
     }
     painter.end();
     return *CellMasks.insert(text, canvas.convertToFormat(QImage::Format_Alpha8));
+}
+
+QString CodePointRanges(const QString& text) {
+    const QList<uint> codes = text.toUcs4();
+    QStringList ranges;
+    const auto name = [](uint code) {
+        return QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
+    };
+    for (qsizetype i = 0; i < codes.size();) {
+        qsizetype j = i;
+        while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1)
+            ++j;
+        ranges << (j > i ? name(codes[i]) + QLatin1Char('-') + name(codes[j]) : name(codes[i]));
+        i = j + 1;
+    }
+    return ranges.join(QStringLiteral(", "));
 }
 
 ShapeTable MeasureShapes(GlyphCache& glyphs, const QString& symbols) {
@@ -113,8 +147,8 @@ ShapeTable MeasureShapes(GlyphCache& glyphs, const QString& symbols) {
             continue;
         seen.insert(code);
         const QString text = QString::fromUcs4(&code, 1);
-        const bool drawnAsShape =
-            (code >= 0x2580 && code <= 0x259F) || (code >= 0x2800 && code <= 0x28FF);
+        const bool drawnAsShape = (code >= 0x2580 && code <= 0x259F) || IsBlockShape(code) ||
+                                  (code >= 0x2800 && code <= 0x28FF);
         if (!QChar::isPrint(code) && code != U' ')
             continue;
         if (!drawnAsShape && !glyphs.HasGlyphs(text))

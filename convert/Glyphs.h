@@ -30,15 +30,25 @@ public:
     // baseline, clipped to the cell; block elements and Braille patterns are
     // drawn as shapes that fill the cell exactly.
     const QImage& CellMask(const QString& text);
-    // Whether the font has a glyph for every character of the text.
+    // Whether the font, or a system font it falls back to when drawing, has
+    // a glyph for every character of the text.
     bool HasGlyphs(const QString& text) const;
+    // The characters of the text that no glyph draws (as HasGlyphs), each
+    // asked of the fonts once.
+    QString Undrawn(const QString& text);
+    bool Draws(const QString& text);
 
 private:
     QFont CacheFont;
     double CacheZoom = 1.0;
     QHash<QString, QImage> Masks, CellMasks;
+    QHash<char32_t, bool> Drawn;
     QSize Cell;
 };
+
+// The characters of the text as code points, runs of consecutive ones as
+// ranges: "U+2596-U+259F, U+2800".
+QString CodePointRanges(const QString& text);
 
 // The symbols of the text that the font has, each with its coverage of a
 // cell's samples in the font; every symbol once, in order.

@@ -159,4 +159,11 @@ ArtText RenderBraille(const StyleInput& input) {
     return art;
 }
 
+QString BrailleNeeds() {
+    QString text;
+    for (char16_t code = 0x2800; code <= 0x28FF; ++code)
+        text += QChar(code);
+    return text;
+}
+
 } // namespace tg

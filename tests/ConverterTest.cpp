@@ -271,3 +271,41 @@ TEST_F(Converter, ReducedJpegsKeepTheSamplesOfTheCells) {
     EXPECT_EQ(glyphs.count(QChar(0x258C)) + glyphs.count(QChar(0x2590)), glyphs.size())
         << glyphs.toStdString();
 }
+
+// The styles' characters come from the rendering font or the system's fonts;
+// those that no font has are named on one line, and the picture is still
+// converted. Here the only fonts are those of one folder.
+TEST_F(Converter, NamesTheStylesCharactersThatNoFontHas) {
+    const QString picture = Picture("gray.png", Solid(40, 20, Qt::gray));
+    const QString config = Folder.filePath("fonts.conf");
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+               "<fontconfig><dir>/usr/share/fonts/truetype/liberation</dir><cachedir>" +
+               Folder.filePath("cache").toUtf8() + "</cachedir></fontconfig>\n");
+    file.close();
+    const QStringList only{QStringLiteral("FONTCONFIG_FILE=") + config};
+    const struct {
+        const char* Style;
+        QStringList Variables;
+        const char* Error;
+    } cases[] = {
+        {"braille", {}, ""},
+        {"blocks", {}, ""},
+        {"braille", only, "tessaglyph-convert: no font has glyphs for U+2800-U+28FF\n"},
+        {"blocks", only,
+         "tessaglyph-convert: no font has glyphs for U+2581-U+2583, U+2585-U+2587, "
+         "U+2589-U+258B, U+258D-U+258F, U+2594-U+259F\n"},
+        {"shapes", only, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Style << " " << c.Variables.size());
+        const ConverterRun run = RunProgram(QStringLiteral("tessaglyph-convert"),
+                                            {picture, "--font", "Liberation Mono", "--style",
+                                             c.Style, "--columns", "20", "-f", "utf8"},
+                                            c.Variables);
+        EXPECT_EQ(run.Status, 0);
+        EXPECT_EQ(run.Err, QByteArray(c.Error));
+        EXPECT_FALSE(run.Out.isEmpty());
+    }
+}

@@ -76,12 +76,16 @@ ConverterRun RunConverter(const QStringList& arguments) {
     return RunProgram(QStringLiteral("tessaglyph-convert"), arguments);
 }
 
-ConverterRun RunProgram(const QString& name, const QStringList& arguments) {
+ConverterRun RunProgram(const QString& name, const QStringList& arguments,
+                        const QStringList& variables) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const QString& variable : variables)
+        environment.insert(variable.section(QLatin1Char('='), 0, 0),
+                           variable.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TESSAGLYPH_BINARY_DIR "/") + name, arguments);
     ConverterRun run;

@@ -62,4 +62,6 @@ struct ConverterRun {
 ConverterRun RunConverter(const QStringList& arguments);
 // Runs one of the programs built beside the application (by its file name),
 // without any display.
-ConverterRun RunProgram(const QString& name, const QStringList& arguments);
+// variables are NAME=VALUE, set beside the environment.
+ConverterRun RunProgram(const QString& name, const QStringList& arguments,
+                        const QStringList& variables = {});

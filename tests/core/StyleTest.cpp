@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +58,59 @@ TEST(BlocksStyle, ReproducesHalvesQuadrantsAndEighthsExactly) {
             EXPECT_NEAR((bg.blue() * (255 - c) + fg.blue() * c) / 255.0, want.blue(), 1.0) << i;
         }
     }
+}
+
+// A cell whose samples are a sextant's own coverage between two colours is
+// that sextant; the style uses sextants only where some font draws them.
+TEST(BlocksStyle, FitsSextantsWhereAFontDrawsThem) {
+    const tg::ShapeTable& table = tg::BlockShapes(true);
+    const QColor fg(230, 200, 40), bg(30, 60, 120);
+    for (const char32_t code : {U'\U0001FB00', U'\U0001FB13', U'\U0001FB14', U'\U0001FB27',
+                                U'\U0001FB28', U'\U0001FB3B'}) {
+        SCOPED_TRACE(testing::Message() << std::hex << uint(code));
+        const QString symbol = QString::fromUcs4(&code, 1);
+        const auto found = std::find(table.Symbols.begin(), table.Symbols.end(), symbol);
+        ASSERT_NE(found, table.Symbols.end());
+        const float* coverage = table.Of(int(found - table.Symbols.begin()));
+        QImage samples(tg::CellSamplesX, tg::CellSamplesY, QImage::Format_RGB888);
+        for (int i = 0; i < tg::CellSamples; ++i) {
+            const float c = coverage[i];
+            samples.setPixelColor(i % tg::CellSamplesX, i / tg::CellSamplesX,
+                                  QColor(qRound(bg.red() + (fg.red() - bg.red()) * c),
+                                         qRound(bg.green() + (fg.green() - bg.green()) * c),
+                                         qRound(bg.blue() + (fg.blue() - bg.blue()) * c)));
+        }
+        tg::StyleInput input;
+        input.Samples = samples;
+        const tg::ArtText art = tg::FitCells(input, table);
+        ASSERT_EQ(art.Cells.size(), 1u);
+        // The sextant in its colours, or its complement in theirs swapped.
+        const QString chosen = art.CellText(art.Cells[0]);
+        const bool same = chosen == symbol;
+        EXPECT_TRUE(same || chosen.toUcs4().front() >= 0x1FB00) << chosen.toStdString();
+        EXPECT_EQ(art.Fg.pixelColor(0, 0), same ? fg : bg);
+        EXPECT_EQ(art.Bg.pixelColor(0, 0), same ? bg : fg);
+        // Through the style: sextants only where the font or a fallback has them.
+        tg::GlyphCache glyphs(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
+        input.Glyphs = &glyphs;
+        const tg::ArtText blocks = tg::RenderBlocks(input);
+        const QString drawn = blocks.CellText(blocks.Cells[0]);
+        EXPECT_EQ(drawn.toUcs4().front() >= 0x1FB00, glyphs.Draws(tg::SextantCharacters()));
+        EXPECT_TRUE(glyphs.Draws(drawn)) << drawn.toStdString();
+    }
+}
+
+// The font's own glyphs, then the system's fonts it falls back to.
+TEST(Glyphs, UndrawnNamesOnlyWhatNoFontHas) {
+    tg::GlyphCache glyphs(QFont(QStringLiteral("Liberation Mono"), 10));
+    // Not in Liberation Mono itself.
+    const QString braille = QString::fromUcs4(U"\u2801\u28FF");
+    EXPECT_EQ(glyphs.Undrawn(QStringLiteral("A") + braille + QString::fromUcs4(U"\u2596")), "");
+    // Unassigned code points: no font has them.
+    const QString none = QString::fromUcs4(U"\u0378\u0379\U000F0000");
+    EXPECT_EQ(glyphs.Undrawn(QStringLiteral("x") + none + braille), none);
+    EXPECT_EQ(glyphs.Undrawn(none), none); // and so when asked again
+    EXPECT_EQ(tg::CodePointRanges(none + QStringLiteral("A")), "U+0378-U+0379, U+F0000, U+0041");
 }
 
 TEST(BrailleStyle, SetsTheDotsThatStandOutFromTheBackground) {
