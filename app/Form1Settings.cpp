@@ -104,6 +104,8 @@ const QStringList& LanguageKeys() {
         QStringLiteral("ComboBoxStyle->Items->Strings[2]"),
         QStringLiteral("ComboBoxStyle->Items->Strings[3]"),
         QStringLiteral("CheckBoxInvert->Caption"),
+        QStringLiteral("CheckBoxGrayscale->Caption"),
+        QStringLiteral("CheckBoxFgOnly->Caption"),
         QStringLiteral("LabelDither->Caption"),
         QStringLiteral("ComboBoxDither->Items->Strings[0]"),
         QStringLiteral("ComboBoxDither->Items->Strings[1]"),

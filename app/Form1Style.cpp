@@ -55,6 +55,10 @@ void TForm1::BuildStyleControls(QBoxLayout* row) {
         ComboBoxStyle->addItem(QString::fromLatin1(style.Label));
     ComboBoxStyle->setCurrentIndex(0);
     CheckBoxInvert = Named(new QCheckBox(QStringLiteral("Invert"), parent), "CheckBoxInvert");
+    CheckBoxGrayscale =
+        Named(new QCheckBox(QStringLiteral("Grayscale"), parent), "CheckBoxGrayscale");
+    CheckBoxFgOnly =
+        Named(new QCheckBox(QStringLiteral("Foreground only"), parent), "CheckBoxFgOnly");
     LabelDither = Named(new QLabel(QStringLiteral("Dithering:"), parent), "LabelDither");
     ComboBoxDither = Named(new QComboBox(parent), "ComboBoxDither");
     ComboBoxDither->addItems(
@@ -63,6 +67,8 @@ void TForm1::BuildStyleControls(QBoxLayout* row) {
     row->addWidget(LabelStyle);
     row->addWidget(ComboBoxStyle);
     row->addWidget(CheckBoxInvert);
+    row->addWidget(CheckBoxGrayscale);
+    row->addWidget(CheckBoxFgOnly);
     row->addWidget(LabelDither);
     row->addWidget(ComboBoxDither);
 
@@ -101,6 +107,10 @@ void TForm1::BuildStyleControls(QBoxLayout* row) {
             [this] { Guard([this] { ComboBoxStyleChange(); }); });
     connect(CheckBoxInvert, &QCheckBox::toggled, this,
             [this] { Guard([this] { CheckBoxInvertClick(); }); });
+    connect(CheckBoxGrayscale, &QCheckBox::toggled, this,
+            [this] { Guard([this] { CheckBoxGrayscaleClick(); }); });
+    connect(CheckBoxFgOnly, &QCheckBox::toggled, this,
+            [this] { Guard([this] { CheckBoxFgOnlyClick(); }); });
     connect(ComboBoxDither, &QComboBox::activated, this,
             [this] { Guard([this] { ComboBoxDitherChange(); }); });
 }
@@ -109,6 +119,8 @@ tg::StyleOptions TForm1::StyleControls() const {
     tg::StyleOptions options;
     options.Invert = CheckBoxInvert->isChecked();
     options.Dither = tg::DitherMode(std::clamp(ComboBoxDither->currentIndex(), 0, 2));
+    options.Grayscale = CheckBoxGrayscale->isChecked();
+    options.CellBack = !CheckBoxFgOnly->isChecked();
     return options;
 }
 
@@ -117,6 +129,14 @@ void TForm1::ComboBoxStyleChange() {
 }
 
 void TForm1::CheckBoxInvertClick() {
+    RenderArt();
+}
+
+void TForm1::CheckBoxGrayscaleClick() {
+    RenderArt();
+}
+
+void TForm1::CheckBoxFgOnlyClick() {
     RenderArt();
 }
 

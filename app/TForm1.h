@@ -181,6 +181,9 @@ public:
     // ---- Render style, export and copy ----
     void ComboBoxStyleChange();
     void CheckBoxInvertClick();
+    // Gray cell colours; the glyphs' colours alone, without cell backgrounds.
+    void CheckBoxGrayscaleClick();
+    void CheckBoxFgOnlyClick();
     void ComboBoxDitherChange();
     // The style controls as the session takes them.
     tg::StyleOptions StyleControls() const;
@@ -400,6 +403,8 @@ public:
     QLabel* LabelStyle = nullptr;
     QComboBox* ComboBoxStyle = nullptr;
     QCheckBox* CheckBoxInvert = nullptr;
+    QCheckBox* CheckBoxGrayscale = nullptr;
+    QCheckBox* CheckBoxFgOnly = nullptr;
     QLabel* LabelDither = nullptr;
     QComboBox* ComboBoxDither = nullptr;
     QLabel* LabelSet = nullptr;

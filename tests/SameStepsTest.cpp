@@ -212,6 +212,7 @@ TEST_F(SameStepsTest, StylesGiveTheConvertersCellsAndExportItsBytes) {
         int Dither;
         int Free; // a free turn after the width, 0 for none
         QStringList Arguments;
+        bool Gray = false, FgOnly = false;
     } cases[] = {
         {1, false, 0, 0, {"--style", "shapes"}},
         {2, false, 0, 0, {"--style", "blocks"}},
@@ -219,6 +220,9 @@ TEST_F(SameStepsTest, StylesGiveTheConvertersCellsAndExportItsBytes) {
         {1, false, 1, 0, {"--style", "shapes", "--dither", "ordered"}},
         {0, true, 2, 0, {"--invert", "--dither", "diffusion"}},
         {2, false, 0, 30, {"--rotate", "30", "--style", "blocks"}},
+        {2, false, 0, 0, {"--style", "blocks", "--grayscale", "--fg-only"}, true, true},
+        {1, false, 0, 0, {"--style", "shapes", "--fg-only"}, false, true},
+        {0, false, 0, 0, {"--grayscale"}, true, false},
     };
     int run = 0;
     for (const auto& c : cases) {
@@ -233,6 +237,8 @@ TEST_F(SameStepsTest, StylesGiveTheConvertersCellsAndExportItsBytes) {
             Take({Step::Free, c.Free});
         Form->CheckBoxInvert->setChecked(c.Invert);
         Form->ComboBoxDither->setCurrentIndex(c.Dither);
+        Form->CheckBoxGrayscale->setChecked(c.Gray);
+        Form->CheckBoxFgOnly->setChecked(c.FgOnly);
         Form->ComboBoxStyle->setCurrentIndex(c.Style);
         emit Form->ComboBoxStyle->activated(c.Style);
         for (const char* type : {"ansi", "png", "svg"}) {
