@@ -215,7 +215,8 @@ CommandLine MakeOptionTable(ConvertOptions& options, bool& help, bool& version) 
              "how cells are drawn (default: classic, two characters a\n"
              "pixel picked by brightness); shapes picks one of the symbols\n"
              "a cell by its glyph's shape in the font, with its colour;\n"
-             "blocks draws block elements, braille 2 x 4 dots a cell",
+             "blocks draws block elements (sextants too where a font\n"
+             "has them), braille 2 x 4 dots a cell",
              [&options](const QString& name, const QString& value) {
                  options.Style = ArtStyleNamed(value);
                  if (options.Style == nullptr)
