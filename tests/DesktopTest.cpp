@@ -25,10 +25,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QWheelEvent>
+#include <functional>
 
 namespace {
 
@@ -226,6 +229,90 @@ TEST_F(Desktop, CopyTakesThePageShownAsText) {
     Form->MCopy->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), Form->RichEditText->toPlainText());
     EXPECT_FALSE(QGuiApplication::clipboard()->text().isEmpty());
+}
+
+// Copy on the Image page puts the coloured cells beside the text, with each
+// cell's background where the style has one.
+TEST_F(Desktop, ImageCopyPutsColouredHtmlBesideTheText) {
+    Open(WritePicture("ramp.png", Gradient(60, 30)));
+    Form->PageControl2->setCurrentWidget(Form->TabSheetImage);
+    Form->ComboBoxStyle->setCurrentIndex(2);
+    emit Form->ComboBoxStyle->activated(2);
+    Form->MCopy->trigger();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), Form->ArtLines.join('\n'));
+    ASSERT_TRUE(data->hasHtml());
+    const QString html = data->html();
+    const int last = Form->Art.Width - 1;
+    for (const QColor colour : {Form->Art.Fg.pixelColor(0, 0), Form->Art.Fg.pixelColor(last, 0)})
+        EXPECT_TRUE(html.contains("color=" + colour.name(), Qt::CaseInsensitive))
+            << colour.name().toStdString();
+    EXPECT_TRUE(html.contains("background-color:" + Form->Art.Bg.pixelColor(last, 0).name(),
+                              Qt::CaseInsensitive));
+}
+
+// The result view zooms with Ctrl+plus, Ctrl+minus, Ctrl+wheel and Ctrl+0 and
+// fits the whole picture with Ctrl+9. The cells are drawn at the zoomed size,
+// never scaled: the view holds no colour but the cells' own and the
+// background.
+TEST_F(Desktop, TheResultViewZoomsAndFitsWithCrispCells) {
+    Open(WritePicture("ramp.png", Gradient(200, 120)));
+    Form->ComboBoxStyle->setCurrentIndex(2);
+    emit Form->ComboBoxStyle->activated(2);
+    ArtScrollView* view = Form->ScrollBoxASCII;
+    QApplication::setActiveWindow(Form.get());
+    Form->TrackBarSize->setFocus();
+    const auto key = [&](Qt::Key k) {
+        QTest::keyClick(Form->TrackBarSize, k, Qt::ControlModifier);
+    };
+    const auto wheel = [&](int delta) {
+        const QPointF at(5, 5);
+        QWheelEvent event(at, Form->ImageASCII->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Form->ImageASCII, &event);
+    };
+    const auto strayColours = [&] {
+        QSet<QRgb> cells{Form->BackColor.rgb()};
+        for (int y = 0; y < Form->Art.Height; ++y)
+            for (int x = 0; x < Form->Art.Width; ++x)
+                cells << Form->Art.Fg.pixel(x, y) << Form->Art.Bg.pixel(x, y);
+        const QImage bitmap = Form->ImageASCII->Bitmap().convertToFormat(QImage::Format_RGB32);
+        int stray = 0;
+        QSet<QRgb> shown;
+        for (int y = 0; y < bitmap.height(); ++y)
+            for (int x = 0; x < bitmap.width(); ++x) {
+                stray += !cells.contains(bitmap.pixel(x, y));
+                shown << bitmap.pixel(x, y);
+            }
+        EXPECT_GT(shown.size(), 20); // the picture, not an empty view
+        return stray;
+    };
+    key(Qt::Key_0);
+    ASSERT_DOUBLE_EQ(view->Zoom(), 1.0);
+    const QSize actual = view->ContentSize();
+    const struct {
+        std::function<void()> Step;
+        double Zoom;
+    } steps[] = {
+        {[&] { key(Qt::Key_Plus); }, 1.25}, {[&] { key(Qt::Key_Plus); }, 1.5625},
+        {[&] { wheel(-120); }, 1.25},       {[&] { key(Qt::Key_Minus); }, 1.0},
+        {[&] { key(Qt::Key_Minus); }, 0.8}, {[&] { wheel(120); }, 1.0},
+    };
+    for (const auto& s : steps) {
+        s.Step();
+        SCOPED_TRACE(s.Zoom);
+        EXPECT_NEAR(view->Zoom(), s.Zoom, 1e-9);
+        EXPECT_NEAR(double(view->ContentSize().width()) / actual.width(), s.Zoom, 0.15);
+        EXPECT_EQ(strayColours(), 0);
+    }
+    key(Qt::Key_9);
+    EXPECT_TRUE(view->Fitting());
+    EXPECT_FALSE(view->HorizontalBar->isVisible());
+    EXPECT_FALSE(view->VerticalBar->isVisible());
+    EXPECT_LE(view->ContentSize().width(), view->width());
+    EXPECT_LE(view->ContentSize().height(), view->height());
+    EXPECT_EQ(strayColours(), 0);
 }
 
 TEST_F(Desktop, OneCharacterBoxesTakeATypedCharacterWhenFull) {
