@@ -27,6 +27,7 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 void TForm1::ButtonOpenImageClick() {
     OpenImage();
@@ -64,6 +65,18 @@ bool TForm1::OpenPicture(const QString& path) {
     RememberPicture(QFileInfo(path).absoluteFilePath());
     RenderArt();
     return true;
+}
+
+void TForm1::OpenArguments(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1Char('-')))
+            continue;
+        const QUrl url(argument);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+        PageControl2->setCurrentWidget(TabSheetImage);
+        OpenPicture(path);
+        return;
+    }
 }
 
 void TForm1::RememberPicture(const QString& path) {

@@ -71,6 +71,9 @@ public:
     void OfferRestores();
     // True while a picture is being read (TakePicture); StopPictureReading
     // stops it, keeping the picture shown.
+    // Opens the first picture of the program's arguments (a path or a
+    // file:// URL) on the Image page; options and further names are left.
+    void OpenArguments(const QStringList& arguments);
     bool ReadingPicture() const { return StopReading != nullptr; }
     // Whether the last picture read was stopped (Escape, or another picture
     // taking its place) rather than found unreadable.

@@ -30,6 +30,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QUrl>
 #include <QWheelEvent>
 #include <functional>
 
@@ -218,6 +219,25 @@ TEST_F(Desktop, FileMenuOpensSavesAndKeepsTheTenRecentPictures) {
     Form = std::make_unique<TForm1>(Folder.path());
     EXPECT_EQ(Form->RecentPictures, kept);
     EXPECT_EQ(Form->MRecent->actions().size(), 9);
+}
+
+TEST_F(Desktop, APictureNamedOnTheCommandLineOpens) {
+    // As a file manager's "Open with" passes it: a path or a file URL, after
+    // any options; nothing named leaves the window as it is.
+    const QString path = WritePicture(QStringLiteral("named picture.png"), Gradient(33, 21));
+    Form->PageControl2->setCurrentWidget(Form->TabSheetEditor);
+    Form->OpenArguments({});
+    EXPECT_EQ(Form->PageControl2->currentWidget(), Form->TabSheetEditor);
+    for (const QString& argument : {path, QUrl::fromLocalFile(path).toString()}) {
+        SCOPED_TRACE(argument.toStdString());
+        Form->ImageFileName.clear();
+        Form->OpenArguments({QStringLiteral("--reverse"), argument});
+        EXPECT_EQ(Form->ImageFileName, "named picture.png");
+        EXPECT_EQ(Form->PanelSize->text(), "33x21");
+        EXPECT_EQ(Form->PageControl2->currentWidget(), Form->TabSheetImage);
+    }
+    Form->OpenArguments({Path(QStringLiteral("missing.png"))});
+    EXPECT_EQ(Form->StatusBar1->currentMessage(), "Cannot read picture missing.png");
 }
 
 TEST_F(Desktop, CopyTakesThePageShownAsText) {

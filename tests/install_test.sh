@@ -18,7 +18,7 @@ ls "$prefix"/share/tessaglyph/images/*.png >/dev/null 2>&1 || fail "no sample pi
 [ ! -e "$prefix/share/tessaglyph/images/.made" ] || fail "the build's stamp was installed"
 desktop="$prefix/share/applications/tessaglyph.desktop"
 [ -f "$desktop" ] || fail "no desktop entry"
-grep -qx 'Exec=tessaglyph' "$desktop" || fail "desktop entry does not start tessaglyph"
+grep -qx 'Exec=tessaglyph %f' "$desktop" || fail "desktop entry does not start tessaglyph with a file"
 grep -qx 'Icon=tessaglyph' "$desktop" || fail "desktop entry names no icon"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || fail "desktop entry is not valid"
