@@ -227,7 +227,7 @@ void TForm1::ConnectEditor() {
     // The prompt before a changed drawing is thrown away.
     FormDiscard = new QMessageBox(this);
     FormDiscard->setObjectName(QStringLiteral("FormDiscard"));
-    FormDiscard->setWindowTitle(windowTitle());
+    FormDiscard->setWindowTitle(QStringLiteral("Unsaved drawing"));
     FormDiscard->setIcon(QMessageBox::Question);
     FormDiscard->setText(QStringLiteral("The drawing has changed. Save it first?"));
     FormDiscard->setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
@@ -599,13 +599,17 @@ void TForm1::ButtonEditorLoadClick() {
     const QString path = OpenDialog1->selectedFiles().value(0);
     if (path.isEmpty())
         return;
-    const QString tooLarge = QStringLiteral("File %s is too large to load (more than %1 bytes)")
-                                 .arg(tg::MaxEditorFileSize);
+    const QString tooLarge =
+        LanguageText(QStringLiteral("EditorTooLarge"),
+                     QStringLiteral("File %s is too large to load (more than %1 bytes)"))
+            .arg(tg::MaxEditorFileSize);
     const QFileInfo info(path);
     // A pipe or a device would hold the window until it ends.
     if (info.exists() && !info.isFile())
         throw tg::AppError(tg::FormatMessage(
-            QStringLiteral("Cannot open file %s: it is not a regular file"), NativePath(path)));
+            LanguageText(QStringLiteral("EditorNotAFile"),
+                         QStringLiteral("Cannot open file %s: it is not a regular file")),
+            NativePath(path)));
     if (info.isFile() && info.size() > tg::MaxEditorFileSize)
         throw tg::AppError(tg::FormatMessage(tooLarge, NativePath(path)));
     EditorFileName = info.fileName();

@@ -37,6 +37,7 @@ const QStringList& LanguageTextKeys() {
         QStringLiteral("FontWritingSystem"), QStringLiteral("FontColor"),
         QStringLiteral("ButtonOK"),          QStringLiteral("ButtonCancel"),
         QStringLiteral("PasteCut"),          QStringLiteral("GlyphsMissing"),
+        QStringLiteral("EditorTooLarge"),    QStringLiteral("EditorNotAFile"),
     };
     return keys;
 }

@@ -65,7 +65,9 @@ std::vector<QStringView> SplitCells(QStringView line) {
 QStringView FirstCell(QStringView text) {
     if (text.isEmpty())
         return text;
-    if (text.size() == 1 || text[1].unicode() < 0x300)
+    // Two characters below U+0300 are two cells; a higher first one may be
+    // a mark that joins what follows it (U+0600 and its kind).
+    if (text.size() == 1 || (text[0].unicode() < 0x300 && text[1].unicode() < 0x300))
         return text.left(1);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     const qsizetype end = finder.toNextBoundary();
@@ -134,6 +136,62 @@ char32_t EditorSession::ValueOf(QStringView text) {
     Clusters.push_back(key);
     ClusterIds.insert(key, value);
     return value;
+}
+
+namespace {
+
+// Whether a character (as the user sees it) joins the one before it, as a
+// combining mark or a joiner does, or the one after it, as U+0600 does.
+bool JoinsBefore(const QString& text) {
+    const QString probe = QLatin1Char('a') + text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, probe);
+    finder.setPosition(1);
+    return !finder.isAtBoundary();
+}
+
+bool JoinsAfter(const QString& text) {
+    const QString probe = text + QLatin1Char('a');
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, probe);
+    finder.setPosition(text.size());
+    return !finder.isAtBoundary();
+}
+
+} // namespace
+
+char32_t EditorSession::Standalone(char32_t value, int col) {
+    if (value < 0x300)
+        return value;
+    auto found = Alone.constFind(value);
+    if (found == Alone.cend()) {
+        // A no-break space after a character that joins the next one, and
+        // before one that joins the one before it (but not first in a row);
+        // a dotted circle before a mark that a space does not hold (some
+        // spacing marks).
+        const QString text = TextOf(value);
+        const QChar space(0x00A0);
+        const auto valueFor = [this](const QString& wanted) {
+            const char32_t made = ValueOf(wanted);
+            return TextOf(made) == wanted ? made : char32_t(0);
+        };
+        QString first = text;
+        if (JoinsAfter(first))
+            first += space;
+        char32_t lead = first == text ? value : valueFor(first);
+        if (lead == 0)
+            lead = value;
+        char32_t inside = lead;
+        if (JoinsBefore(first)) {
+            inside = valueFor(space + first);
+            if (inside == 0)
+                inside = valueFor(QChar(0x25CC) + first);
+            if (inside == 0)
+                inside = lead;
+        }
+        Alone.insert(inside, {inside, inside});
+        Alone.insert(lead, {lead, inside});
+        found = Alone.insert(value, {lead, inside});
+    }
+    return col == 0 ? found->first : found->second;
 }
 
 std::u32string EditorSession::ValuesOf(QStringView line) {
@@ -361,6 +419,7 @@ void EditorSession::Write(int col, int row, const QString& text) {
 void EditorSession::WriteValue(int col, int row, char32_t value) {
     if (col < 0 || row < 0 || col >= MaxCanvasSize || row >= MaxCanvasSize)
         return;
+    value = Standalone(value, col);
     const char32_t before = CellValue(col, row);
     BeginStep();
     if (before != value) {
@@ -396,6 +455,16 @@ void EditorSession::WriteSpan(int col, int row, std::u32string_view values) {
     values = values.substr(0, static_cast<std::size_t>(MaxCanvasSize - col));
     if (values.empty())
         return;
+    std::u32string alone;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const char32_t value = Standalone(values[i], col + static_cast<int>(i));
+        if (value != values[i] && alone.empty())
+            alone = values;
+        if (!alone.empty())
+            alone[i] = value;
+    }
+    if (!alone.empty())
+        values = alone;
     std::u32string before = Before(col, row, values.size());
     const bool same = before.empty() ? std::all_of(values.begin(), values.end(),
                                                    [](char32_t c) { return c == 0; })
@@ -418,6 +487,16 @@ void EditorSession::WriteRun(int col, int row, int count, char32_t value) {
     count = std::min(count, MaxCanvasSize - col);
     if (count <= 0)
         return;
+    const char32_t lead = Standalone(value, col);
+    value = Standalone(value, col + 1);
+    if (lead != value) {
+        // First in its row, the character needs no space before it.
+        BeginStep();
+        WriteValue(col, row, lead);
+        WriteRun(col + 1, row, count - 1, value);
+        EndStep();
+        return;
+    }
     const auto length = static_cast<std::size_t>(count);
     std::u32string before = Before(col, row, length);
     const bool same = before.empty() ? value == 0

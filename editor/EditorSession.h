@@ -140,6 +140,13 @@ public:
     QString TextOf(char32_t value) const;
     // The values of the characters of a line.
     std::u32string ValuesOf(QStringView line);
+    // The value a cell at col takes for a value written there, so that a
+    // saved row reads back into the same cells: a character that joins the
+    // one before it (a combining mark alone, a joiner) gets a no-break space
+    // (or, where a space does not hold it, a dotted circle) in front unless
+    // it is first in its row, and one that joins the one after it (U+0600
+    // and its kind) a no-break space behind. Every write goes through it.
+    char32_t Standalone(char32_t value, int col);
 
     // Writes text (empty, or its first character) into a cell, inside or
     // outside the canvas; positions beyond the largest canvas are ignored.
@@ -244,6 +251,8 @@ private:
     // Clusters of several code points, by value - ClusterBase.
     std::vector<QString> Clusters;
     QHash<QString, char32_t> ClusterIds;
+    // Standalone's answers by value: first in a row, and further on.
+    QHash<char32_t, std::pair<char32_t, char32_t>> Alone;
     int CanvasWidth = 100;
     int CanvasHeight = 100;
     int Depth = 0;

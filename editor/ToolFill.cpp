@@ -23,7 +23,10 @@ void FloodFill(EditorSession& session, CellPos start, const QString& text) {
     const char32_t value = session.ValueOf(text);
     const auto blank = [](char32_t c) { return c == 0 || c == U' '; };
     const bool blankTarget = blank(target);
-    if (blankTarget ? blank(value) : value == target)
+    // A cell holding what the fill would write again is no cell to fill.
+    if (blankTarget ? blank(value)
+                    : value == target || session.Standalone(value, 0) == target ||
+                          session.Standalone(value, 1) == target)
         return;
     const auto same = [&](const CellRow* row, int col) {
         const char32_t c = CellIn(row, col);

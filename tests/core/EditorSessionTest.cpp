@@ -1,8 +1,10 @@
 // The editor's cell store, its undo steps, the stroke line and the editor
 // text file, without widgets.
 #include "editor/EditorSession.h"
+#include "editor/EditorTool.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 using tg::CellPos;
 using tg::EditorSession;
@@ -308,6 +310,92 @@ TEST(EditorText, FilesLoadAndSaveBackByteForByteInTheirEncoding) {
     EXPECT_EQ(session.Cell(0, 0), QString::fromUtf8("\xF0\x9F\x98\x80"));
     EXPECT_EQ(session.Cell(1, 0), QString::fromUtf8("e\xCC\x81"));
     EXPECT_EQ(session.Cell(2, 0), "!");
+}
+
+// What the editor saved loads back into the same cells, for awkward files and
+// for cells that would join their neighbours in a saved row: a combining mark
+// or a joiner alone (it would join the cell before it), U+0600 alone (it
+// would join the cell after it). Files whose cells need no change save back
+// byte for byte.
+TEST(EditorText, WhatWasSavedLoadsBackIntoTheSameCells) {
+    const auto cells = [](const EditorSession& session) {
+        QStringList all;
+        for (int row = 0; row < session.Height(); ++row)
+            for (int col = 0; col < session.Width(); ++col) // empty as saved: a blank
+                all.append(session.Cell(col, row).isEmpty() ? QStringLiteral(" ")
+                                                            : session.Cell(col, row));
+        return all;
+    };
+    const auto reload = [](const QByteArray& bytes, int width, int height) {
+        auto session = std::make_unique<EditorSession>();
+        session->SetSize(width, height);
+        const tg::EditorText text = tg::ReadEditorFile(bytes);
+        session->Load(text.Lines, QStringLiteral("art.txt"), text.Format);
+        return session;
+    };
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        int Width;
+        QStringList FirstRow; // the cells of the first row as loaded
+        bool SameBytes;
+    } cases[] = {
+        {"mark first",
+         "\xCC\x81"
+         "ab\r\n",
+         3,
+         {"\u0301", "a", "b"},
+         true},
+        {"prepend first",
+         "\xD8\x80"
+         "1b\r\n",
+         2,
+         {"\u06001", "b"},
+         true},
+        {"prepend last", "ab\xD8\x80\r\n", 4, {"a", "b", "\u0600\u00A0", " "}, false},
+        {"emoji",
+         "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBDx\r\n",
+         3,
+         {"\U0001F600", "\U0001F44D\U0001F3FD", "x"},
+         true},
+        {"cjk wide",
+         "\xE6\xBC\xA2\xE5\xAD\x97"
+         "ab\r\n",
+         4,
+         {"\u6F22", "\u5B57", "a", "b"},
+         true},
+        {"windows-1252", "\xE9t\xE9\x80\r\n", 4, {"\u00E9", "t", "\u00E9", "\u20AC"}, true},
+        {"utf-8 with its mark",
+         "\xEF\xBB\xBF\xE2\x96\x88"
+         "a\r\n",
+         2,
+         {"\u2588", "a"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto first = reload(c.Bytes, c.Width, 1);
+        EXPECT_EQ(cells(*first).join(u'|').toStdString(), c.FirstRow.join(u'|').toStdString());
+        const QByteArray saved = first->SaveText();
+        if (c.SameBytes) {
+            EXPECT_EQ(saved.toHex().toStdString(), c.Bytes.toHex().toStdString());
+        }
+        EXPECT_EQ(cells(*reload(saved, c.Width, 1)), cells(*first));
+    }
+    // Cells written one by one, each of which would join its neighbour.
+    EditorSession session;
+    session.SetSize(8, 2);
+    const char* written[] = {"a", "\u0301", "\u0600", "1", "\u200D", "\u0301", " ", "\u0903"};
+    for (int col = 0; col < 8; ++col)
+        session.Write(col, 0, QString::fromUtf8(written[col]));
+    session.Write(0, 1, QString::fromUtf8("\u0301")); // first in its row: as it is
+    EXPECT_EQ(session.Cell(0, 1), QString::fromUtf8("\u0301"));
+    EXPECT_EQ(session.Cell(1, 0), QString::fromUtf8("\u00A0\u0301"));
+    EXPECT_EQ(cells(*reload(session.SaveText(), 8, 2)), cells(session));
+    // A fill over such cells with the character they hold ends.
+    session.Write(1, 1, QString::fromUtf8("\u0301"));
+    tg::FloodFill(session, {1, 0}, QString::fromUtf8("\u0301"));
+    EXPECT_EQ(session.Cell(1, 1), QString::fromUtf8("\u00A0\u0301"));
 }
 
 TEST(EditorText, ACharacterBeyondTheCodePageMakesTheFileUtf8AndTrimmedDropsBlanks) {
