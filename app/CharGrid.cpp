@@ -182,9 +182,22 @@ void CharGrid::paintEvent(QPaintEvent* event) {
                 painter.fillRect(cell, isCurrent ? highlighted : text);
                 continue;
             }
-            painter.setClipRect(cell);
             const QString glyph = c < 0x10000 && c < tg::ClusterBase ? QString(QChar(char16_t(c)))
                                                                      : Session.TextOf(c);
+            if (c >= 0x2500 && c <= 0x259F && metrics.horizontalAdvance(glyph) > 0) {
+                // Box drawing and blocks fill the whole cell, over its lines,
+                // so the lines and blocks of neighbouring cells meet.
+                const QRect whole = CellRect(col, row);
+                painter.setClipRect(whole);
+                painter.save();
+                painter.translate(whole.topLeft());
+                painter.scale(double(whole.width()) / metrics.horizontalAdvance(glyph),
+                              double(whole.height()) / metrics.height());
+                painter.drawText(QPoint(0, metrics.ascent()), glyph);
+                painter.restore();
+                continue;
+            }
+            painter.setClipRect(cell);
             // A wide character (East Asian, most emoji) keeps its one cell:
             // it is drawn narrowed to the cell's width.
             const int room = cell.width() - 2;
