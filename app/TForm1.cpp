@@ -810,6 +810,8 @@ void TForm1::FormCreate() {
     OpenImageEnDialog1->setDirectory(tg::DataFolder(BaseFolder) + QStringLiteral("images"));
     SaveDialog1->setDirectory(tg::SavesFolder(BaseFolder, false));
 
+    // The keyboard's page buttons exist before the language names them.
+    BuildKeyboard();
     ReadSettings();
     ApplyLanguage(LanguageName);
 
@@ -831,7 +833,6 @@ void TForm1::FormCreate() {
     if (WindowPage > 0 && WindowPage < PageControl2->count() && WindowPage != 1)
         PageControl2->setCurrentIndex(WindowPage);
     FillRecentMenu();
-    BuildKeyboard();
     CurrentSymbol = EditSymbol->text();
     ArtWidth = TrackBarSize->value();
     EditImageSize->setText(QString::number(ArtWidth));

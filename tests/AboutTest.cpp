@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <QWindow>
 
 namespace {
@@ -94,6 +95,8 @@ TEST_F(DialogsTest, FirstRunAsksForTheLanguageBeforeTheWindowAppears) {
         EXPECT_EQ(Dialogs->Opened.size(), 1);
         EXPECT_EQ(Dialogs->Unexpected, 0);
         EXPECT_EQ(form->MFile->title(), QStringLiteral("Файл"));
+        EXPECT_EQ(form->findChild<QToolButton*>(QStringLiteral("KeyPageBox"))->text(),
+                  QStringLiteral("Рамки"));
         form.reset();
         Dialogs->Opened.clear();
     }
