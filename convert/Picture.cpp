@@ -570,8 +570,16 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
         if (qint64(size.width()) * size.height() * std::max(depth, 8) / 8 > MaxPictureBytes)
             return failure(TooLarge(size));
         const int bytesPerPixel = std::max(depth, 8) / 8 * (format == "gif" ? 2 : 1);
-        if (qint64(size.width()) * size.height() * bytesPerPixel > MaxWholePictureBytes)
-            return failure(WholeTooLarge(format, size, bytesPerPixel));
+        // A GIF's frames are drawn on its logical screen, which the reader
+        // makes whole whatever the size of the first frame.
+        QSize whole = size;
+        if (format == "gif") {
+            const QSize screen(int(Le16(head, 6)), int(Le16(head, 8)));
+            if (qint64(screen.width()) * screen.height() > qint64(size.width()) * size.height())
+                whole = screen;
+        }
+        if (qint64(whole.width()) * whole.height() * bytesPerPixel > MaxWholePictureBytes)
+            return failure(WholeTooLarge(format, whole, bytesPerPixel));
     }
     QSize checked;
     if (size.isValid() && request.Refusal) {

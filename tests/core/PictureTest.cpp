@@ -661,6 +661,13 @@ TEST_F(PictureFiles, PicturesDecodedWholeAreBoundedByTheirDecodedBytes) {
     // Within the bound it reads.
     webp.replace(26, 4, LittleEndian(8, 2) + LittleEndian(4, 2));
     EXPECT_TRUE(tg::LoadPicture(WriteBytes("small.webp", webp)).Ok());
+    // A GIF whose first frame is one row of 56831 pixels on a logical screen
+    // of 8197 x 11009, which the reader fills whole: the screen counts.
+    const QByteArray gif =
+        QByteArray::fromBase64("R0lGODlhBSABK4AAAP///wAAACH5BAEAAAAALAAAAAD/3QEAWwAAAgJEAQA7");
+    EXPECT_EQ(tg::LoadPicture(WriteBytes("screen.gif", gif)).Error,
+              "Cannot read picture screen.gif: 8197x11009 pixels is too large for a GIF picture: "
+              "at most 25 megapixels");
 }
 
 TEST_F(PictureFiles, ACoverKeepsTheLevelOfThePyramidThatServesIt) {
