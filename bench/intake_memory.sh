@@ -6,6 +6,9 @@
 #    the window does: every level the page can use);
 #  - the four hostile pictures of make-hostile (--large: the 16-bit PNG with
 #    every row, 2.9 GB of samples), each answered by the converter;
+#  - the same pictures opened in the window itself, on Xvfb through its Open
+#    dialog (xdotool): the CPU time from the double click until the program
+#    is idle again, and the window's peak resident memory (VmHWM);
 #  - a 24 MP PNG to text against jp2a.
 # Usage: bench/intake_memory.sh [BUILD_DIR] [--large]
 set -euo pipefail
@@ -27,9 +30,66 @@ measure() { # LABEL COMMAND...: CPU seconds and peak resident memory
     "$(head -c 90 "$work/err" | tr '\n' ' ')"
 }
 
+# The window on its own X server, the settings skipping the first run.
+window_ready=""
+start_window() {
+  mkdir -p "$work/app/images"
+  cp "$build/tessaglyph" "$work/app/"
+  printf '[Options]\r\nfirstStart=0\r\n' >"$work/app/tessaglyph.ini"
+  source "$root/tests/x11_support.sh"
+  StartXvfb "$work"
+  trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+  window_ready=1
+}
+measure_window() { # LABEL PICTURE: opens it in a new window, waits until idle
+  local label="$1" picture="$2"
+  command -v xdotool >/dev/null && command -v Xvfb >/dev/null || return 0
+  [ -n "$window_ready" ] || start_window
+  rm -f "$work/app/images/"*
+  ln -s "$picture" "$work/app/images/$(basename "$picture")"
+  DISPLAY="$display" QT_QPA_PLATFORM=xcb "$work/app/tessaglyph" >/dev/null 2>&1 &
+  local app=$! window="" dialog=""
+  for _ in $(seq 300); do
+    window=$(DISPLAY="$display" xdotool search --onlyvisible --name '^Tessaglyph 1\.72$' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  DISPLAY="$display" xdotool key --window "$window" ctrl+o
+  for _ in $(seq 300); do
+    dialog=$(DISPLAY="$display" xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vx "$window" | tail -1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.05
+  done
+  sleep 0.5
+  local before last current quiet=0
+  before=$(awk '{print $14 + $15}' "/proc/$app/stat")
+  DISPLAY="$display" xdotool mousemove --window "$dialog" 138 70 click --repeat 2 --delay 80 1
+  last=$before
+  for _ in $(seq 1200); do
+    sleep 0.1
+    current=$(awk '{print $14 + $15}' "/proc/$app/stat")
+    if [ "$current" = "$last" ]; then
+      quiet=$((quiet + 1))
+      [ "$quiet" -ge 10 ] && break
+    else
+      quiet=0
+      last=$current
+    fi
+  done
+  local peak
+  peak=$(awk '/VmHWM/ {print $2}' "/proc/$app/status")
+  kill "$app" 2>/dev/null || true
+  wait "$app" 2>/dev/null || true
+  printf '%-44s cpu %6.2f s  peak %5d MB\n' "$label" \
+    "$(awk -v a="$before" -v b="$last" -v t="$(getconf CLK_TCK)" 'BEGIN {print (b - a) / t}')" \
+    $((peak / 1024))
+}
+
 "$build/make-hostile" "$work" $large
-for name in icon.ico rgba16.png scans.jpg claim.tga; do
+for name in icon.ico rgba16.png work.png scans.jpg claim.tga; do
   measure "hostile $name --width 40" "$convert" "$work/$name" --width 40
+  measure_window "hostile $name, opened in the window" "$work/$name"
 done
 
 for size in "10000 10000 100" "20000 20000 400"; do
@@ -39,9 +99,24 @@ for size in "10000 10000 100" "20000 20000 400"; do
     "$build/make-hostile" --big "$1" "$2" "$picture"
     measure "$3 MP $type, converter --width 300" "$convert" "$picture" --width 300
     measure "$3 MP $type, as the window takes it" "$convert" "$picture" --rotate 90 --width 300
+    measure_window "$3 MP $type, opened in the window" "$picture"
     rm -f "$picture"
   done
 done
+
+# The formats that Qt's readers decode whole: at their limit (49 MP, 24 MP
+# for GIF) and just over it, made from a PNG by ImageMagick.
+if command -v convert >/dev/null; then
+  for spec in "bmp 7000 7000" "tif 7000 7000" "webp 7000 7000" "gif 4900 4900" "bmp 7200 7200"; do
+    set -- $spec
+    "$build/make-hostile" --big "$2" "$3" "$work/source.png"
+    picture="$work/picture-$2.$1"
+    convert "$work/source.png" "$picture" 2>/dev/null || continue
+    measure "$1 $2x$3, converter --width 300" "$convert" "$picture" --width 300
+    measure_window "$1 $2x$3, opened in the window" "$picture"
+    rm -f "$picture" "$work/source.png"
+  done
+fi
 
 if command -v jp2a >/dev/null; then
   picture="$work/photo24.png"
