@@ -196,6 +196,63 @@ bool BitmapHoldsItsPixels(QIODevice& device) {
     return device.size() - dataOffset >= needed;
 }
 
+// An uncompressed 24-bit bitmap, which is read a row at a time here rather
+// than whole by Qt's reader: where its rows start, their stride, and whether
+// the first row stored is the bottom one.
+struct BitmapRows {
+    qint64 Offset = 0;
+    qint64 Stride = 0;
+    QSize Size;
+    bool BottomUp = true;
+};
+
+std::optional<BitmapRows> PlainBitmap(QIODevice& device) {
+    const QByteArray header = ReadAt(device, 0, 54);
+    if (header.size() < 54 || !header.startsWith("BM"))
+        return std::nullopt;
+    const quint32 headerSize = Le32(header, 14);
+    if (headerSize != 40 && headerSize != 108 && headerSize != 124)
+        return std::nullopt;
+    const qint64 width = qint32(Le32(header, 18)), height = qint32(Le32(header, 22));
+    if (Le16(header, 26) != 1 || Le16(header, 28) != 24 || Le32(header, 30) != 0 || width <= 0 ||
+        height == 0 || height == INT_MIN)
+        return std::nullopt;
+    BitmapRows rows;
+    rows.Offset = Le32(header, 10);
+    rows.Size = QSize(int(width), int(std::abs(height)));
+    rows.BottomUp = height > 0;
+    rows.Stride = (width * 24 + 31) / 32 * 4;
+    if (rows.Offset < 14 + qint64(headerSize))
+        return std::nullopt;
+    return rows;
+}
+
+// The rows of a plain bitmap, top first, as RGB.
+QString ReadBitmapRows(QIODevice& device, const BitmapRows& bitmap, PixelSink& sink) {
+    if (const QString why = sink.Begin(bitmap.Size); !why.isEmpty())
+        return why;
+    const int width = bitmap.Size.width(), height = bitmap.Size.height();
+    const qint64 rowBytes = 3 * qint64(width); // the last row may lack its padding
+    std::vector<uchar> row(static_cast<size_t>(rowBytes));
+    for (int y = 0; y < height; ++y) {
+        const qint64 stored = bitmap.BottomUp ? height - 1 - y : y;
+        if (!device.seek(bitmap.Offset + stored * bitmap.Stride) ||
+            device.read(reinterpret_cast<char*>(row.data()), rowBytes) != rowBytes)
+            return QStringLiteral(" ");
+        uchar* target = sink.Row();
+        const uchar* bgr = row.data();
+        for (int x = 0; x < width; ++x, bgr += 3, target += 3) {
+            target[0] = bgr[2];
+            target[1] = bgr[1];
+            target[2] = bgr[0];
+        }
+        sink.Push();
+        if (sink.Stopped())
+            return StoppedReading();
+    }
+    return QString();
+}
+
 // Whether a portable any-map holds the samples its header claims: binary
 // ones their bytes, plain-text ones at least a character a sample.
 bool AnymapHoldsItsPixels(QIODevice& device) {
@@ -538,7 +595,10 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
         return failure(QString());
     format = reader.format();
     const bool jpeg = format == "jpeg" || format == "jpg" || format == "jpe" || format == "jfif";
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    // Qt's reader gives a bitmap stored top row first a negative height.
+    if (format == "bmp" && size.width() > 0 && size.height() < 0 && size.height() > INT_MIN)
+        size.setHeight(-size.height());
     if (size.isValid() && TooManyPixels(size))
         return failure(TooLarge(size));
     const bool quarter = reader.transformation() & QImageIOHandler::TransformationRotate90;
@@ -561,7 +621,10 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
         if (!whole)
             return failure(QStringLiteral("the file is too short for its pixels"));
     }
-    if (size.isValid() && !jpeg) {
+    const std::optional<BitmapRows> bitmap =
+        format == "bmp" && size.isValid() && !device.isSequential() ? PlainBitmap(device)
+                                                                    : std::nullopt;
+    if (size.isValid() && !jpeg && !bitmap) {
         // The bytes Qt's reader will decode into: 16-bit samples take eight a
         // pixel.
         const QImage::Format decoded = reader.imageFormat();
@@ -586,6 +649,21 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
         checked = upright;
         if (const QString why = request.Refusal(checked); !why.isEmpty())
             return refused(why);
+    }
+    if (bitmap) {
+        reader.setDevice(nullptr);
+        LevelSink sink(request, false);
+        const QString error = ReadBitmapRows(device, *bitmap, sink);
+        if (sink.Stopped())
+            return stopped();
+        if (!error.isEmpty())
+            return failure(error);
+        PictureLoad result;
+        result.Image = sink.Take();
+        result.FullSize = bitmap->Size;
+        if (result.Image.isNull())
+            return failure(QStringLiteral("out of memory"));
+        return result;
     }
     if (jpeg && size.isValid()) {
         const QImageIOHandler::Transformations orientation = reader.transformation();

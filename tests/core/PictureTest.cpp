@@ -649,6 +649,31 @@ TEST_F(PictureFiles, PngRowFiltersAreUndoneAsLibpngUndoesThem) {
               "Cannot read picture bad.png");
 }
 
+TEST_F(PictureFiles, PlainBitmapsAreReadRowByRowAsQtReadsThem) {
+    // Uncompressed 24-bit bitmaps are read a row at a time, bottom-up and
+    // top-down alike, rows padded to four bytes.
+    QImage picture(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 7, y * 11, (x * y) & 0xFF));
+    const QByteArray bottomUp = Encoded(picture, "BMP");
+    ASSERT_EQ(bottomUp[28], 24);
+    const QImage expected = picture.convertToFormat(QImage::Format_RGB888);
+    const tg::PictureLoad load = tg::LoadPicture(WriteBytes("up.bmp", bottomUp));
+    ASSERT_TRUE(load.Ok()) << load.Error.toStdString();
+    EXPECT_EQ(load.Image, expected);
+
+    const int offset = uchar(bottomUp[10]) | uchar(bottomUp[11]) << 8;
+    const int stride = (37 * 3 + 3) / 4 * 4;
+    QByteArray topDown = bottomUp.left(offset);
+    topDown.replace(22, 4, LittleEndian(quint32(-23), 4));
+    for (int row = 22; row >= 0; --row)
+        topDown += bottomUp.mid(offset + row * stride, stride);
+    const tg::PictureLoad down = tg::LoadPicture(WriteBytes("down.bmp", topDown));
+    ASSERT_TRUE(down.Ok()) << down.Error.toStdString();
+    EXPECT_EQ(down.Image, expected);
+}
+
 TEST_F(PictureFiles, PicturesDecodedWholeAreBoundedByTheirDecodedBytes) {
     // Qt's readers decode the whole picture: its header's size, at the bytes
     // a pixel it decodes into, is asked before any pixel.
