@@ -55,7 +55,8 @@ measure_window() { # LABEL PICTURE: opens it in a new window, waits until idle
     sleep 0.1
   done
   sleep 0.5
-  DISPLAY="$display" xdotool key --window "$window" ctrl+o
+  DISPLAY="$display" xdotool windowfocus --sync "$window" 2>/dev/null || true
+  DISPLAY="$display" xdotool key --window "$window" ctrl+o 2>/dev/null
   for _ in $(seq 300); do
     dialog=$(DISPLAY="$display" xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vx "$window" | tail -1 || true)
     [ -n "$dialog" ] && break
@@ -64,7 +65,7 @@ measure_window() { # LABEL PICTURE: opens it in a new window, waits until idle
   sleep 0.5
   local before last current quiet=0
   before=$(awk '{print $14 + $15}' "/proc/$app/stat")
-  DISPLAY="$display" xdotool mousemove --window "$dialog" 138 70 click --repeat 2 --delay 80 1
+  DISPLAY="$display" xdotool mousemove --window "$dialog" 138 70 click --repeat 2 --delay 80 1 2>/dev/null
   last=$before
   for _ in $(seq 1200); do
     sleep 0.1
