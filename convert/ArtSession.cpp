@@ -4,6 +4,7 @@
 #include "convert/Geometry.h"
 #include "convert/Glyphs.h"
 #include "convert/Picture.h"
+#include "convert/Resample.h"
 #include "convert/WorkLimit.h"
 
 #include <algorithm>
@@ -98,10 +99,19 @@ QSize ArtSession::UsableSize(QSize pictureSize, int width, bool samples) {
         return pictureSize;
     // The styles of one character a cell read CellSamplesX x CellSamplesY
     // samples a cell.
-    if (samples)
-        return QSize(UsableSize(pictureSize, width).width() * CellSamplesX,
-                     UsableSize(pictureSize, width).height() * CellSamplesY)
-            .boundedTo(pictureSize);
+    if (samples) {
+        QSize cover = QSize(UsableSize(pictureSize, width).width() * CellSamplesX,
+                            UsableSize(pictureSize, width).height() * CellSamplesY)
+                          .boundedTo(pictureSize);
+        // Within the largest level of at most MaxSampleLevel pixels.
+        for (const QSize level : PyramidSizes(pictureSize)) {
+            if (qint64(level.width()) * level.height() <= MaxSampleLevel) {
+                cover = cover.boundedTo(level);
+                break;
+            }
+        }
+        return cover.expandedTo(UsableSize(pictureSize, width));
+    }
     if (width > 0)
         return TakeWorkSize(pictureSize, width);
     // The widest working image, upright and turned a quarter, within the

@@ -49,8 +49,13 @@ public:
     // working image there; without one, any working image (also quarter
     // turned) and a view of up to PreviewSide pixels. Free turns and larger
     // views read from that level.
+    // With samples, the styles of one character a cell read CellSamplesX x
+    // CellSamplesY samples a cell, from a level of at most MaxSampleLevel
+    // pixels: beyond that they read the largest level kept, as free turns
+    // do, so that a huge picture keeps at most 100 megapixels (300 MB).
     static QSize UsableSize(QSize pictureSize, int width = 0, bool samples = false);
     static constexpr int PreviewSide = 2048;
+    static constexpr qint64 MaxSampleLevel = 100'000'000;
     // The working width; the height follows the picture's proportions. The
     // width is clamped to the range.
     // A continuing change (a slider still held) joins the step before it when

@@ -1,6 +1,7 @@
 // The picture session alone: how takes, widths and turns move the working size.
 #include "convert/ArtSession.h"
 #include "common/AppError.h"
+#include "convert/Resample.h"
 #include "tests/core/CoreSupport.h"
 
 #include <cmath>
@@ -14,6 +15,26 @@ QImage Gray(int width, int height) {
     QImage image(width, height, QImage::Format_RGB888);
     image.fill(QColor(100, 100, 100));
     return image;
+}
+
+TEST(ArtSession, TheWindowKeepsAtMostAHundredMegapixelsOfAnyPicture) {
+    // The level kept for the window serves every working image and the
+    // styles' samples up to a bound: a huge picture keeps a level of at most
+    // 100 megapixels (300 MB), however it is shaped.
+    for (const QSize picture : {QSize(20000, 20000), QSize(40000, 10000), QSize(5000, 80000),
+                                QSize(16000, 12000), QSize(3000, 2000)}) {
+        SCOPED_TRACE(picture.width());
+        const std::vector<QSize> sizes = tg::PyramidSizes(picture);
+        const QSize cover = tg::ArtSession::UsableSize(picture, 0, true);
+        const QSize kept = sizes[size_t(tg::PyramidLevelFor(sizes, cover))];
+        EXPECT_LE(qint64(kept.width()) * kept.height(), 100'000'000);
+        // Never less than the working images and the view need.
+        const QSize plain = tg::ArtSession::UsableSize(picture);
+        EXPECT_GE(cover.width(), plain.width());
+        EXPECT_GE(cover.height(), plain.height());
+    }
+    // A small picture is kept whole.
+    EXPECT_EQ(tg::ArtSession::UsableSize(QSize(3000, 2000), 0, true), QSize(3000, 2000));
 }
 
 TEST(ArtSession, WorkingSizeFollowsTakesWidthsAndTurns) {
