@@ -119,9 +119,9 @@ TEST(PictureIntake, TheSizeIsCheckedUprightBeforeDecoding) {
 }
 
 TEST(PictureIntake, AReadKeepsTheProcesssAllocationLimit) {
-    // Set once at start, to what the largest picture accepted needs.
+    // Set once at start, to what the largest picture decoded whole needs.
     const int limit = QImageReader::allocationLimit();
-    EXPECT_GE(qint64(limit) * 1024 * 1024, tg::MaxPicturePixels * 4);
+    EXPECT_GE(qint64(limit) * 1024 * 1024, tg::MaxWholePictureBytes);
     QImageReader::setAllocationLimit(64);
     QBuffer png;
     png.open(QIODevice::WriteOnly);
