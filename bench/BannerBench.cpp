@@ -69,6 +69,20 @@ void RenderRows(benchmark::State& state) {
 }
 BENCHMARK(RenderRows)->Arg(8)->Arg(36)->Arg(72)->Unit(benchmark::kMillisecond);
 
+// A line of 2000 characters drawn at 8 to 200 points: the text is drawn a
+// few glyphs at a time, so the cost grows with the pixels, not with the
+// square of the length.
+void LongLine(benchmark::State& state) {
+    const QString text = QStringLiteral("Tessaglyph banner ").repeated(112).left(2000);
+    const QFont font(QStringLiteral("Courier New"), int(state.range(0)));
+    QSize size;
+    for (auto _ : state)
+        size = tg::DrawBannerBitmap(text, font).size();
+    state.SetLabel(
+        QStringLiteral("%1x%2 pixels").arg(size.width()).arg(size.height()).toStdString());
+}
+BENCHMARK(LongLine)->Arg(8)->Arg(48)->Arg(49)->Arg(72)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
