@@ -3,34 +3,18 @@
 # saves the grid through the real save dialog.
 set -euo pipefail
 build="$1"
-work="$(mktemp -d)"
-cleanup() {
-  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/x11_support.sh"
+X11Work
 command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/setup.sh installs it)"; exit 1; }
 
 cp "$build/tessaglyph" "$work/"
 mkdir "$work/saves"
 printf '[Options]\r\nfirstStart=0\r\n' > "$work/tessaglyph.ini"
 
-source "$(dirname "$0")/x11_support.sh"
 StartXvfb "$work"
 export DISPLAY="$display"
 
-QT_QPA_PLATFORM=xcb "$work/tessaglyph" >"$work/app.log" 2>&1 &
-app=$!
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^Tessaglyph 1\.72$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "the window did not appear"; cat "$work/app.log"; exit 1; }
-sleep 0.5
-xdotool windowfocus --sync "$window" || true
+StartWindow
 
 # Points in the window: the "Editor" tab, the grid's cell (col, row) with
 # cells of 10 x 16 from the grid's corner (below the tools' options), and the

@@ -4,13 +4,8 @@
 # menu must appear before the reading ends.
 set -euo pipefail
 build="$1"
-work="$(mktemp -d)"
-cleanup() {
-  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/x11_support.sh"
+X11Work
 command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/setup.sh installs it)"; exit 1; }
 
 cp "$build/tessaglyph" "$work/"
@@ -19,21 +14,10 @@ printf '[Options]\r\nfirstStart=0\r\n' > "$work/tessaglyph.ini"
 # 20000 x 15000 of black, its rows under the Paeth filter: a second or more.
 "$build/make-hostile" --flat 20000 15000 "$work/images/large.png"
 
-source "$(dirname "$0")/x11_support.sh"
 StartXvfb "$work"
 export DISPLAY="$display"
 
-QT_QPA_PLATFORM=xcb "$work/tessaglyph" >"$work/app.log" 2>&1 &
-app=$!
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^Tessaglyph 1\.72$' 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "the window did not appear"; cat "$work/app.log"; exit 1; }
-sleep 0.5
-xdotool windowfocus --sync "$window" || true
+StartWindow
 
 # Windows shown: the main window, a dialog, a menu.
 mapped() { xdotool search --onlyvisible --classname '.' 2>/dev/null | wc -l; }

@@ -2,13 +2,8 @@
 # Starts the real application on a real X server and waits for its window.
 set -euo pipefail
 build="$1"
-work="$(mktemp -d)"
-cleanup() {
-  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/x11_support.sh"
+X11Work
 
 # The application lives in a folder of its own, as it would when installed,
 # with a settings file that skips the first-run dialog.
@@ -16,7 +11,6 @@ cp "$build/tessaglyph" "$work/"
 cp -r "$build/images" "$work/images"
 printf '[Options]\r\nfirstStart=0\r\n' > "$work/tessaglyph.ini"
 
-source "$(dirname "$0")/x11_support.sh"
 StartXvfb "$work"
 
 DISPLAY="$display" QT_QPA_PLATFORM=xcb "$work/tessaglyph" >"$work/app.log" 2>&1 &

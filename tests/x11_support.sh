@@ -18,3 +18,31 @@ StartXvfb() {
   echo "Xvfb does not answer on $display"; cat "$work/xvfb.log"
   return 1
 }
+
+# X11Work: makes the test's folder (work); at exit the program (app), the
+# server (xvfb) and the folder go.
+X11Cleanup() {
+  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+X11Work() {
+  work="$(mktemp -d)"
+  trap X11Cleanup EXIT
+}
+
+# StartWindow: starts $work/tessaglyph on $display and waits until its main
+# window shows; sets app (its process) and window (its X id) and focuses it.
+StartWindow() {
+  QT_QPA_PLATFORM=xcb "$work/tessaglyph" >"$work/app.log" 2>&1 &
+  app=$!
+  window=""
+  for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^Tessaglyph 1\.72$' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "the window did not appear"; cat "$work/app.log"; return 1; }
+  sleep 0.5
+  xdotool windowfocus --sync "$window" || true
+}
