@@ -4,12 +4,8 @@
 set -euo pipefail
 build="$1"
 source "$(dirname "$0")/x11_support.sh"
-X11Work
-command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/setup.sh installs it)"; exit 1; }
-
-cp "$build/tessaglyph" "$work/"
+X11Work "$build"
 mkdir "$work/saves"
-printf '[Options]\r\nfirstStart=0\r\n' > "$work/tessaglyph.ini"
 
 StartXvfb "$work"
 export DISPLAY="$display"

@@ -5,12 +5,8 @@
 set -euo pipefail
 build="$1"
 source "$(dirname "$0")/x11_support.sh"
-X11Work
-command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/setup.sh installs it)"; exit 1; }
-
-cp "$build/tessaglyph" "$work/"
+X11Work "$build"
 mkdir "$work/images"
-printf '[Options]\r\nfirstStart=0\r\n' > "$work/tessaglyph.ini"
 # 20000 x 15000 of black, its rows under the Paeth filter: a second or more.
 "$build/make-hostile" --flat 20000 15000 "$work/images/large.png"
 

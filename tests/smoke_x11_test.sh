@@ -3,13 +3,9 @@
 set -euo pipefail
 build="$1"
 source "$(dirname "$0")/x11_support.sh"
-X11Work
-
-# The application lives in a folder of its own, as it would when installed,
-# with a settings file that skips the first-run dialog.
-cp "$build/tessaglyph" "$work/"
+# The application lives in a folder of its own, as it would when installed.
+X11Work "$build"
 cp -r "$build/images" "$work/images"
-printf '[Options]\r\nfirstStart=0\r\n' > "$work/tessaglyph.ini"
 
 StartXvfb "$work"
 

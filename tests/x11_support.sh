@@ -19,8 +19,10 @@ StartXvfb() {
   return 1
 }
 
-# X11Work: makes the test's folder (work); at exit the program (app), the
-# server (xvfb) and the folder go.
+# X11Work BUILD: makes the test's folder (work) holding the program of BUILD
+# and a settings file that skips the first-run dialog, as an installed
+# program would have; at exit the program (app), the server (xvfb) and the
+# folder go.
 X11Cleanup() {
   [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
   [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
@@ -29,6 +31,9 @@ X11Cleanup() {
 X11Work() {
   work="$(mktemp -d)"
   trap X11Cleanup EXIT
+  command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/setup.sh installs it)"; return 1; }
+  cp "$1/tessaglyph" "$work/"
+  printf '[Options]\r\nfirstStart=0\r\n' > "$work/tessaglyph.ini"
 }
 
 # StartWindow: starts $work/tessaglyph on $display and waits until its main
