@@ -207,15 +207,18 @@ TextFormat FormatToKeep(TextFormat read, const QStringList& lines) {
     return FormatForNewText(lines);
 }
 
-QByteArray EncodeText(QStringView text, TextFormat format) {
-    if (format.Encoding == TextEncoding::Windows1252) {
+namespace {
+
+// The text's bytes in the encoding, without a mark.
+QByteArray EncodeBody(QStringView text, TextEncoding encoding) {
+    if (encoding == TextEncoding::Windows1252) {
         QByteArray bytes(text.size(), Qt::Uninitialized);
         char* out = bytes.data();
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t u = text[i].unicode();
             unsigned char byte = static_cast<unsigned char>(u);
             if (u >= 0x80 && !CodePageByte(u, byte))
-                ThrowUnfit(text, i, format.Encoding);
+                ThrowUnfit(text, i, encoding);
             out[i] = static_cast<char>(byte);
         }
         return bytes;
@@ -227,27 +230,42 @@ QByteArray EncodeText(QStringView text, TextFormat format) {
         if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
         else
-            ThrowUnfit(text, i, format.Encoding);
+            ThrowUnfit(text, i, encoding);
     }
+    return text.toUtf8();
+}
+
+// A UTF-8 text that begins with U+FEFF gets a mark before it even where its
+// format asks for none: the reader skips one leading mark, so without it the
+// text's own U+FEFF would be taken for the mark and lost.
+bool NeedsMark(QStringView text, TextFormat format) {
+    return format.Encoding == TextEncoding::Utf8 &&
+           (format.Bom || (!text.isEmpty() && text.front() == QChar(0xFEFF)));
+}
+
+} // namespace
+
+QByteArray EncodeText(QStringView text, TextFormat format) {
     QByteArray bytes;
-    if (format.Bom)
+    if (NeedsMark(text, format))
         bytes = Utf8Bom.toByteArray();
-    bytes += text.toUtf8();
+    bytes += EncodeBody(text, format.Encoding);
     return bytes;
 }
 
 QByteArray EncodeLines(const QStringList& lines, TextFormat format) {
     // Line by line, so the whole text is never held beside the lines.
     QByteArray bytes;
-    qsizetype size = format.Bom ? 3 : 0;
+    const bool mark =
+        NeedsMark(lines.isEmpty() ? QStringView() : QStringView(lines.front()), format);
+    qsizetype size = mark ? 3 : 0;
     for (const QString& line : lines)
         size += line.size() + 2;
     bytes.reserve(size);
-    if (format.Bom)
+    if (mark)
         bytes.append(Utf8Bom);
-    const TextFormat plain{format.Encoding, false};
     for (const QString& line : lines) {
-        bytes += EncodeText(line, plain);
+        bytes += EncodeBody(line, format.Encoding);
         bytes += "\r\n";
     }
     return bytes;

@@ -65,7 +65,8 @@ TextFormat FormatForNewText(const QStringList& lines);
 // FormatForNewText.
 TextFormat FormatToKeep(TextFormat read, QStringView text);
 TextFormat FormatToKeep(TextFormat read, const QStringList& lines);
-// The text's bytes in the format (the mark first when it asks for one).
+// The text's bytes in the format: the mark first when it asks for one, or
+// when a UTF-8 text begins with U+FEFF (which would otherwise read as a mark).
 // Throws AppError naming the first character that does not fit: a character
 // outside the code page, or a broken surrogate pair in UTF-8.
 QByteArray EncodeText(QStringView text, TextFormat format);

@@ -149,8 +149,9 @@ TEST(TextCodec, NewAndChangedTextsChooseTheirFormat) {
 
 TEST(TextCodec, EveryTextWrittenReadsBackAsItself) {
     // Texts from characters whose code page bytes are UTF-8 lead and
-    // continuation bytes, so that some of them would be mistaken for UTF-8.
-    const QString alphabet = QStringLiteral(u"aÃÂâð©€¢¿\u0081é ┌");
+    // continuation bytes, so that some of them would be mistaken for UTF-8,
+    // and U+FEFF, which a reader would take for a byte-order mark.
+    const QString alphabet = QStringLiteral(u"\uFEFFaÃÂâð©€¢¿\u0081é ┌");
     QRandomGenerator random(7);
     for (int run = 0; run < 500; ++run) {
         QString text;
@@ -162,7 +163,8 @@ TEST(TextCodec, EveryTextWrittenReadsBackAsItself) {
             EXPECT_EQ(tg::DecodeText(bytes).Text, text) << bytes.toHex().toStdString();
         }
         const QStringList lines{text, QStringLiteral("x"), text};
-        EXPECT_EQ(tg::DecodeText(tg::LinesToBytes(lines)).Text, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        EXPECT_EQ(tg::DecodeText(tg::LinesToBytes(lines)).Text,
+                  lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     }
 }
 
