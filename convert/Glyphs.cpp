@@ -203,6 +203,8 @@ void DrawArt(QImage& bitmap, const QImage& work, const ArtText& art, GlyphCache&
     if (art.Cells.empty() || bitmap.isNull() || art.Fg.isNull())
         return;
     const int bw = bitmap.width(), bh = bitmap.height();
+    uchar* const bits = bitmap.bits();
+    const qsizetype stride = bitmap.bytesPerLine();
     const int x0 = std::max(0, int(origin.x() / grid.X) - 1);
     const int y0 = std::max(0, int(origin.y() / grid.Y) - 1);
     const bool backs = !art.Bg.isNull();
@@ -231,14 +233,15 @@ void DrawArt(QImage& bitmap, const QImage& work, const ArtText& art, GlyphCache&
                 mask = &glyphs.CellMask(text);
             }
             const int rows = std::min(bottom, bh), cols = std::min(right, bw);
+            const int maskWidth = mask != nullptr ? mask->width() : 0;
+            const int maskHeight = mask != nullptr ? mask->height() : 0;
             for (int py = std::max(0, top); py < rows; ++py) {
-                QRgb* d = reinterpret_cast<QRgb*>(bitmap.scanLine(py));
+                QRgb* d = reinterpret_cast<QRgb*>(bits + py * stride);
                 const int my = py - top;
-                const uchar* m =
-                    mask != nullptr && my < mask->height() ? mask->constScanLine(my) : nullptr;
+                const uchar* m = my < maskHeight ? mask->constScanLine(my) : nullptr;
                 for (int px = std::max(0, left); px < cols; ++px) {
                     const int mx = px - left;
-                    const int a = m != nullptr && mx < mask->width() ? m[mx] : 0;
+                    const int a = m != nullptr && mx < maskWidth ? m[mx] : 0;
                     d[px] = qRgb((br * (255 - a) + r * a + 127) / 255,
                                  (bgc * (255 - a) + g * a + 127) / 255,
                                  (bb * (255 - a) + b * a + 127) / 255);
@@ -285,7 +288,10 @@ void DrawArt(QImage& bitmap, const QImage& work, const ArtText& art, GlyphCache&
     if (image.isNull())
         return;
     const int backR = back.red(), backG = back.green(), backB = back.blue();
+    const QRgb backPixel = qRgb(backR, backG, backB);
     const int bw = bitmap.width(), bh = bitmap.height();
+    uchar* const bits = bitmap.bits();
+    const qsizetype stride = bitmap.bytesPerLine();
     // Cells that start before the origin reach into the bitmap by at most
     // their text extent; the first one that may is found from the pitch.
     const QSize reach = glyphs.Mask(QStringLiteral("WW")).size();
@@ -310,18 +316,26 @@ void DrawArt(QImage& bitmap, const QImage& work, const ArtText& art, GlyphCache&
             art.AppendCell(text, cell);
             const QImage& mask = glyphs.Mask(text);
             const int r = row[3 * x], g = row[3 * x + 1], b = row[3 * x + 2];
+            const QRgb fore = qRgb(r, g, b);
             // The part of the mask inside the bitmap.
             const int skipRows = std::max(0, -top), skipCols = std::max(0, -left);
             const int rows = std::min(mask.height(), bh - top);
             const int cols = std::min(mask.width(), bw - left);
+            const uchar* maskBits = mask.constBits();
+            const qsizetype maskStride = mask.bytesPerLine();
             for (int my = skipRows; my < rows; ++my) {
-                const uchar* m = mask.constScanLine(my);
-                QRgb* d = reinterpret_cast<QRgb*>(bitmap.scanLine(top + my)) + left;
+                const uchar* m = maskBits + my * maskStride;
+                QRgb* d = reinterpret_cast<QRgb*>(bits + (top + my) * stride) + left;
                 for (int mx = skipCols; mx < cols; ++mx) {
                     const int a = m[mx];
-                    d[mx] = qRgb((backR * (255 - a) + r * a + 127) / 255,
-                                 (backG * (255 - a) + g * a + 127) / 255,
-                                 (backB * (255 - a) + b * a + 127) / 255);
+                    if (a == 0)
+                        d[mx] = backPixel;
+                    else if (a == 255)
+                        d[mx] = fore;
+                    else
+                        d[mx] = qRgb((backR * (255 - a) + r * a + 127) / 255,
+                                     (backG * (255 - a) + g * a + 127) / 255,
+                                     (backB * (255 - a) + b * a + 127) / 255);
                 }
             }
         }

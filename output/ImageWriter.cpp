@@ -11,7 +11,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <gif_lib.h>
+#include <cstring>
 #include <jpeglib.h>
 #include <memory>
 #include <png.h>
@@ -69,10 +69,11 @@ void ToRgb(const QImage& strip, QImage& rgb) {
         rgb = QImage(strip.width(), strip.height(), QImage::Format_RGB888);
     if (rgb.isNull())
         return;
-    for (int y = 0; y < strip.height(); ++y) {
+    const int width = strip.width(), height = strip.height();
+    for (int y = 0; y < height; ++y) {
         const QRgb* s = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
         uchar* d = rgb.scanLine(y);
-        for (int x = 0; x < strip.width(); ++x, d += 3) {
+        for (int x = 0; x < width; ++x, d += 3) {
             d[0] = uchar(s[x] >> 16);
             d[1] = uchar(s[x] >> 8);
             d[2] = uchar(s[x]);
@@ -101,6 +102,36 @@ private:
     const StripImage& Image;
     int Step, Top = 0, Rows = 0;
     QImage Rgb;
+};
+
+// Walks the image a strip at a time, top to bottom, with every row as
+// 32-bit pixels (0xffRRGGBB).
+class PixelRows {
+public:
+    explicit PixelRows(const StripImage& image) : Image(image), Step(StripRows(image.Width)) {}
+    const QRgb* Row(int y) {
+        if (y < Top || y >= Top + Rows) {
+            Top = y - y % Step;
+            Rows = std::min(Step, Image.Height - Top);
+            // The strip held is let go first, so a drawn image reuses its buffer.
+            Strip = QImage();
+            Strip = Image.Strip(Top, Rows);
+            if (!Strip.isNull() && Strip.format() != QImage::Format_RGB32)
+                Strip = Strip.convertToFormat(QImage::Format_RGB32);
+            if (Strip.isNull())
+                return nullptr;
+            Bits = Strip.constBits();
+            Stride = Strip.bytesPerLine();
+        }
+        return reinterpret_cast<const QRgb*>(Bits + qsizetype(y - Top) * Stride);
+    }
+
+private:
+    const StripImage& Image;
+    int Step, Top = 0, Rows = 0;
+    QImage Strip;
+    const uchar* Bits = nullptr;
+    qsizetype Stride = 0;
 };
 
 bool Put(QIODevice& device, const char* data, qint64 length) {
@@ -342,13 +373,10 @@ bool WriteJpeg(QIODevice& device, const StripImage& image, Resolution resolution
     return ok;
 }
 
-// ---- GIF: a palette of at most 256 colours, LZW-coded by giflib.
+// ---- GIF: a palette of at most 256 colours, LZW-coded.
 
 using Rgb = std::array<int, 3>;
 
-quint32 Pack(const uchar* p) {
-    return (quint32(p[0]) << 16) | (quint32(p[1]) << 8) | p[2];
-}
 Rgb Unpack(quint32 colour) {
     return {int(colour >> 16), int((colour >> 8) & 0xFF), int(colour & 0xFF)};
 }
@@ -385,12 +413,12 @@ public:
             }
         }
     }
-    void AddRow(const uchar* p, int width) {
+    void AddRow(const QRgb* p, int width) {
         int x = 0;
         while (x < width) {
-            const quint32 colour = Pack(p + 3 * x);
+            const quint32 colour = p[x] & 0xFFFFFF;
             int end = x + 1;
-            while (end < width && Pack(p + 3 * end) == colour)
+            while (end < width && (p[end] & 0xFFFFFF) == colour)
                 ++end;
             AddRun(colour, quint64(end - x));
             x = end;
@@ -586,33 +614,139 @@ private:
     std::vector<quint32> Cache;
 };
 
-int GifWriteToDevice(GifFileType* gif, const GifByteType* data, int length) {
-    return static_cast<QIODevice*>(gif->UserData)
-                       ->write(reinterpret_cast<const char*>(data), length) == length
-               ? length
-               : 0;
-}
+// The LZW codes of a GIF image's pixels in data blocks of up to 255 bytes,
+// coded as giflib codes them: a clear code first, the table grown by one code
+// for each code written and cleared when full, codes widened as the table
+// reaches their width.
+class GifLzw {
+public:
+    GifLzw(QIODevice& device, int bits)
+        : Device(device), MinBits(std::max(2, bits)), Clear(1 << MinBits), End(Clear + 1),
+          Table(TableSize, Empty) {
+        Out.reserve(1 << 16);
+        Out += char(MinBits);
+        Restart();
+        Emit(Clear);
+    }
+
+    void Add(const uchar* pixels, int count) {
+        int i = 0;
+        if (Current < 0 && count > 0)
+            Current = pixels[i++];
+        quint32 current = quint32(Current);
+        for (; i < count; ++i) {
+            const uchar pixel = pixels[i];
+            const quint32 key = current << 8 | pixel;
+            size_t at = (key * 2654435761u) >> (32 - TableBits);
+            while (Table[at] != Empty && Table[at] >> 12 != key)
+                at = (at + 1) & (TableSize - 1);
+            if (Table[at] != Empty) {
+                current = Table[at] & 0xFFF;
+                continue;
+            }
+            Emit(int(current));
+            if (Running >= MaxCodes - 1) {
+                Emit(Clear);
+                std::fill(Table.begin(), Table.end(), Empty);
+                Restart();
+            } else {
+                Table[at] = key << 12 | quint32(Running++);
+            }
+            current = pixel;
+        }
+        Current = int(current);
+    }
+
+    // Writes the codes still held, the end code and the empty block that
+    // closes the data; false when the device took fewer bytes than given.
+    bool Finish() {
+        if (Current >= 0)
+            Emit(Current);
+        Emit(End);
+        if (Held > 0)
+            Byte(uchar(Bits));
+        if (!Block.empty()) {
+            Out += char(Block.size());
+            Out.append(reinterpret_cast<const char*>(Block.data()), qsizetype(Block.size()));
+        }
+        Out += char(0);
+        return Flush();
+    }
+
+    bool Flush() {
+        Failed = Failed || !Put(Device, Out.constData(), Out.size());
+        Out.resize(0);
+        return !Failed;
+    }
+
+private:
+    static constexpr int MaxCodes = 4096;
+    static constexpr int TableBits = 14;
+    static constexpr size_t TableSize = size_t(1) << TableBits;
+    static constexpr quint32 Empty = 0xFFFFFFFFu;
+
+    void Restart() {
+        Running = End + 1;
+        Width = MinBits + 1;
+        Limit = 1 << Width;
+    }
+    void Emit(int code) {
+        Bits |= quint64(code) << Held;
+        Held += Width;
+        while (Held >= 8) {
+            Byte(uchar(Bits));
+            Bits >>= 8;
+            Held -= 8;
+        }
+        if (Running >= Limit && code < MaxCodes)
+            Limit = 1 << ++Width;
+    }
+    void Byte(uchar byte) {
+        Block.push_back(byte);
+        if (Block.size() == 255) {
+            Out += char(255);
+            Out.append(reinterpret_cast<const char*>(Block.data()), 255);
+            Block.clear();
+            if (Out.size() >= (1 << 16))
+                Flush();
+        }
+    }
+
+    QIODevice& Device;
+    const int MinBits, Clear, End;
+    // The codes made since the table was last cleared, in a hash table
+    // small enough to stay in the cache: each slot holds a code followed by
+    // a pixel (code << 8 | pixel) and the code it makes, key << 12 | code.
+    std::vector<quint32> Table;
+    int Running = 0, Width = 0, Limit = 0, Current = -1;
+    quint64 Bits = 0;
+    int Held = 0;
+    std::vector<uchar> Block;
+    QByteArray Out;
+    bool Failed = false;
+};
 
 bool WriteGif(QIODevice& device, const StripImage& image) {
     if (image.Width > 65535 || image.Height > 65535)
         return false;
     const int width = image.Width, height = image.Height;
 
-    // The pixels are counted, then mapped. An image of up to 64 MB of RGB
-    // triples is kept between the two; a larger one is drawn twice.
+    // The pixels are counted, then mapped. An image of up to 64 MB of pixels
+    // is kept between the two; a larger one is drawn twice.
     auto counts = std::make_unique<ColourCount>();
     QImage kept;
-    if (qint64(width) * height * 3 <= (qint64(64) << 20))
-        kept = QImage(width, height, QImage::Format_RGB888);
+    if (qint64(width) * height * 4 <= (qint64(64) << 20))
+        kept = QImage(width, height, QImage::Format_RGB32);
     {
-        RgbRows rows(image);
+        PixelRows rows(image);
+        uchar* keep = kept.isNull() ? nullptr : kept.bits();
         for (int y = 0; y < height; ++y) {
-            const uchar* row = rows.Row(y);
+            const QRgb* row = rows.Row(y);
             if (row == nullptr)
                 return false;
             counts->AddRow(row, width);
-            if (!kept.isNull())
-                std::copy_n(row, 3 * width, kept.scanLine(y));
+            if (keep != nullptr)
+                std::memcpy(keep + qsizetype(y) * kept.bytesPerLine(), row, size_t(width) * 4);
         }
     }
     std::vector<Rgb> palette;
@@ -640,47 +774,54 @@ bool WriteGif(QIODevice& device, const StripImage& image) {
     int bits = 1;
     while ((1 << bits) < int(palette.size()))
         ++bits;
-    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
-    if (map == nullptr)
-        return false;
+    // The header, the logical screen with its colour table, and the one
+    // image that fills it.
+    QByteArray head("GIF87a");
+    const auto word = [&head](int value) {
+        head += char(value & 0xFF);
+        head += char(value >> 8);
+    };
+    word(width);
+    word(height);
+    head += char(0x80 | (bits - 1) << 4 | (bits - 1));
+    head += char(0);
+    head += char(0);
     for (int i = 0; i < (1 << bits); ++i) {
         const Rgb c = size_t(i) < palette.size() ? palette[size_t(i)] : Rgb{0, 0, 0};
-        map->Colors[i] = {GifByteType(c[0]), GifByteType(c[1]), GifByteType(c[2])};
+        for (int v : c)
+            head += char(v);
     }
-    int error = 0;
-    GifFileType* gif = EGifOpen(&device, GifWriteToDevice, &error);
-    if (gif == nullptr) {
-        GifFreeMapObject(map);
+    head += ',';
+    word(0);
+    word(0);
+    word(width);
+    word(height);
+    head += char(0);
+    if (!Put(device, head.constData(), head.size()))
         return false;
-    }
-    bool ok = EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+
+    GifLzw lzw(device, bits);
     PaletteIndex index(palette, exact);
     const StripImage keptStrips = kept.isNull() ? StripImage() : StripsOf(kept);
-    RgbRows rows(kept.isNull() ? image : keptStrips);
-    std::vector<GifPixelType> line(static_cast<size_t>(width));
-    for (int y = 0; ok && y < height; ++y) {
-        const uchar* p = rows.Row(y);
-        if (p == nullptr) {
-            ok = false;
-            break;
-        }
+    PixelRows rows(kept.isNull() ? image : keptStrips);
+    std::vector<uchar> line(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        const QRgb* p = rows.Row(y);
+        if (p == nullptr)
+            return false;
         quint32 last = 0xFFFFFFFFu;
-        GifPixelType lastIndex = 0;
-        for (int x = 0; x < width; ++x, p += 3) {
-            const quint32 colour = Pack(p);
+        uchar lastIndex = 0;
+        for (int x = 0; x < width; ++x) {
+            const quint32 colour = p[x] & 0xFFFFFF;
             if (colour != last) {
                 last = colour;
-                lastIndex = GifPixelType(index(colour));
+                lastIndex = uchar(index(colour));
             }
             line[size_t(x)] = lastIndex;
         }
-        ok = EGifPutLine(gif, line.data(), width) == GIF_OK;
+        lzw.Add(line.data(), width);
     }
-    if (EGifCloseFile(gif, &error) != GIF_OK)
-        ok = false;
-    GifFreeMapObject(map);
-    return ok;
+    return lzw.Finish() && Put(device, ";", 1);
 }
 
 // Whether the image's pixels are plain colours our encoders write as Qt's

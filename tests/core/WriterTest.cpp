@@ -19,6 +19,8 @@
 #include <QImageWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstring>
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -371,6 +373,73 @@ TEST(Images, GifPaletteIsExactForFewColoursInAnyOrderOfArrival) {
     forward.setPixel(0, 1, qRgb(1, 2, 3));
     EXPECT_NE(QtDecoded(tg::EncodeGif(forward)), forward);
     EXPECT_TRUE(tg::EncodeGif(QImage(70000, 1, QImage::Format_RGB32)).isEmpty());
+}
+
+// The pixels of a GIF as giflib decodes them.
+QImage GiflibDecoded(const QByteArray& bytes) {
+    struct Source {
+        const QByteArray* Bytes;
+        qsizetype At = 0;
+    } source{&bytes};
+    const auto read = [](GifFileType* gif, GifByteType* to, int length) {
+        auto* from = static_cast<Source*>(gif->UserData);
+        const int n = int(std::min<qsizetype>(length, from->Bytes->size() - from->At));
+        std::memcpy(to, from->Bytes->constData() + from->At, size_t(n));
+        from->At += n;
+        return n;
+    };
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, read, &error);
+    if (gif == nullptr)
+        return {};
+    QImage image;
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount == 1) {
+        const SavedImage& frame = gif->SavedImages[0];
+        const ColorMapObject* map = gif->SColorMap;
+        image = QImage(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
+        for (int y = 0; y < gif->SHeight; ++y)
+            for (int x = 0; x < gif->SWidth; ++x) {
+                const GifColorType c = map->Colors[frame.RasterBits[y * gif->SWidth + x]];
+                image.setPixel(x, y, qRgb(c.Red, c.Green, c.Blue));
+            }
+    }
+    DGifCloseFile(gif, &error);
+    return image;
+}
+
+TEST(Images, GifCodesDecodeToTheSamePixels) {
+    // The LZW codes through every code width, table clears mid-row and long
+    // runs, for palettes of 1 to 256 colours, read back by two decoders.
+    const auto picture = [](int width, int height, int colours, int runs) {
+        QImage image(width, height, QImage::Format_RGB32);
+        quint32 state = 12345;
+        int colour = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                state = state * 1103515245u + 12345u;
+                if ((state >> 16) % quint32(runs) == 0)
+                    colour = int((state >> 8) % quint32(colours));
+                image.setPixel(x, y, qRgb(colour, 255 - colour, (colour * 37) & 255));
+            }
+        return image;
+    };
+    struct Case {
+        const char* Name;
+        QImage Image;
+    };
+    const Case cases[] = {
+        {"one colour", picture(9, 7, 1, 1)},
+        {"two colours", picture(33, 5, 2, 1)},
+        {"five colours, long runs", picture(517, 130, 5, 300)},
+        {"256 colours, noise", picture(640, 400, 256, 1)},
+        {"256 colours, short runs", picture(1001, 300, 256, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray gif = tg::EncodeGif(c.Image);
+        EXPECT_EQ(QtDecoded(gif), c.Image);
+        EXPECT_EQ(GiflibDecoded(gif), c.Image);
+    }
 }
 
 TEST(Html, BytesMadeFromTheCellsAreTheLinesBytes) {
