@@ -271,7 +271,7 @@ bool TForm1::TakePicture(const QString& path) {
         return false;
     }
     StatusBar1->clearMessage();
-    Session.TakePicture(std::move(load.Image), load.FullSize);
+    Session.TakePicture(std::move(load.Image), load.FullSize, 0, std::move(load.Below));
     {
         // The size is applied below whether or not the slider moves.
         const QSignalBlocker blocker(TrackBarSize);

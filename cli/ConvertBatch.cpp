@@ -176,7 +176,7 @@ QByteArray ConvertOne(const ConvertOptions& options, const ConvertPlan& plan, qs
     session.SetStyleOptions(options.Options);
     session.SetFont(options.Font);
     session.SetBackground(options.Background);
-    session.TakePicture(std::move(load.Image), load.FullSize, options.Width);
+    session.TakePicture(std::move(load.Image), load.FullSize, options.Width, std::move(load.Below));
     load = PictureLoad();
     for (const SessionStep& step : options.Steps)
         step(session);

@@ -19,10 +19,11 @@ QSize ArtSession::DecideWorkSize(QSize proposed) const {
     return size;
 }
 
-void ArtSession::Replace(QImage picture, QSize pictureSize, QSize workSize) {
+void ArtSession::Replace(QImage picture, QSize pictureSize, QSize workSize,
+                         std::vector<QImage> below) {
     if (picture.isNull())
         throw AppError(QStringLiteral("Out of memory"));
-    Pyramid = ImagePyramid(std::move(picture));
+    Pyramid = ImagePyramid(std::move(picture), std::move(below));
     PictureSize = pictureSize;
     Work = workSize;
     Pending.clear();
@@ -70,16 +71,18 @@ const QImage& ArtSession::TurnedAtLeast(QSize size) const {
     return *turned;
 }
 
-void ArtSession::TakePicture(QImage picture, QSize fullSize, int width) {
+void ArtSession::TakePicture(QImage picture, QSize fullSize, int width, std::vector<QImage> below) {
     if (picture.isNull())
         return;
-    if (picture.format() != QImage::Format_RGB888)
+    if (picture.format() != QImage::Format_RGB888) {
         picture = ToRgb888OnWhite(picture);
+        below.clear();
+    }
     if (fullSize.isEmpty())
         fullSize = picture.size();
     const QSize work = DecideWorkSize(TakeWorkSize(fullSize, width));
     Taken = History ? picture : QImage();
-    Replace(std::move(picture), fullSize, work);
+    Replace(std::move(picture), fullSize, work, std::move(below));
     Width = work.width();
     Steps.clear();
     Done = 0;

@@ -38,8 +38,10 @@ public:
     // sets the width to the given one, or without one to the picture's,
     // clamped to the range. fullSize is the picture's own size where the
     // image was decoded at a reduced scale; the working size follows it. The
-    // adjustment and the symbols stay.
-    void TakePicture(QImage picture, QSize fullSize = QSize(), int width = 0);
+    // adjustment and the symbols stay. below: the levels of its pyramid
+    // made as it was read (PictureLoad::Below), if any.
+    void TakePicture(QImage picture, QSize fullSize = QSize(), int width = 0,
+                     std::vector<QImage> below = {});
     // Why a picture of this size cannot be taken at that width (its working
     // image would be too large); empty when it can. Asked before the picture
     // is decoded.
@@ -141,7 +143,7 @@ private:
     // The working size a picture of this size is taken with.
     static QSize TakeWorkSize(QSize pictureSize, int width);
     // Installs a new picture and working size.
-    void Replace(QImage picture, QSize pictureSize, QSize workSize);
+    void Replace(QImage picture, QSize pictureSize, QSize workSize, std::vector<QImage> below = {});
     // The smallest level of the picture that, with the pending steps applied,
     // is at least as large as size (the largest level kept when none is),
     // with them applied.

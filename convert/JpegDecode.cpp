@@ -1,11 +1,15 @@
 #include "convert/JpegDecode.h"
 
+#include <QIODevice>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
+// After jpeglib.h.
+#include <jerror.h>
 
 namespace tg {
 
@@ -39,13 +43,57 @@ void Progress(j_common_ptr info) {
     }
 }
 
-// Everything that a longjmp may leave lives outside this frame.
-bool Decode(jpeg_decompress_struct& info, ErrorManager& errors, const QByteArray& bytes, int scale,
+// A source that reads the device a block at a time, so that the file is
+// never whole in memory. Past the end it gives an end of image, with a
+// warning, as libjpeg's own sources do.
+struct DeviceSource {
+    jpeg_source_mgr Base;
+    QIODevice* Device;
+    std::unique_ptr<JOCTET[]> Block;
+    size_t BlockBytes;
+};
+
+void StartSource(j_decompress_ptr) {}
+
+boolean FillSource(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<DeviceSource*>(info->src);
+    const qint64 got = source->Device->read(reinterpret_cast<char*>(source->Block.get()),
+                                            qint64(source->BlockBytes));
+    if (got <= 0) {
+        static const JOCTET End[2] = {0xFF, JPEG_EOI};
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->Base.next_input_byte = End;
+        source->Base.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    source->Base.next_input_byte = source->Block.get();
+    source->Base.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void SkipSource(j_decompress_ptr info, long count) {
+    if (count <= 0)
+        return;
+    jpeg_source_mgr& base = *info->src;
+    while (count > long(base.bytes_in_buffer)) {
+        count -= long(base.bytes_in_buffer);
+        FillSource(info);
+    }
+    base.next_input_byte += count;
+    base.bytes_in_buffer -= size_t(count);
+}
+
+void EndSource(j_decompress_ptr) {}
+
+// Everything that a longjmp may leave lives outside this frame. Without
+// bytes, the source is set already.
+bool Decode(jpeg_decompress_struct& info, ErrorManager& errors, const QByteArray* bytes, int scale,
             PixelSink& sink, QString& refusal, std::vector<uchar>& cmyk) {
     if (setjmp(errors.Jump) != 0)
         return false;
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
+    if (bytes != nullptr)
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes->constData()),
+                     static_cast<unsigned long>(bytes->size()));
     jpeg_read_header(&info, TRUE);
     const bool inkColours = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = inkColours ? JCS_CMYK : JCS_RGB;
@@ -173,7 +221,10 @@ std::optional<JpegHeader> ReadJpegHeader(const QByteArray& bytes) {
     }
 }
 
-QString DecodeJpeg(const QByteArray& bytes, int scale, PixelSink& sink) {
+namespace {
+
+// Decodes from the bytes, or else from the source.
+QString DecodeWith(const QByteArray* bytes, jpeg_source_mgr* source, int scale, PixelSink& sink) {
     jpeg_decompress_struct info;
     ErrorManager errors;
     info.err = jpeg_std_error(&errors.Base);
@@ -182,6 +233,8 @@ QString DecodeJpeg(const QByteArray& bytes, int scale, PixelSink& sink) {
     errors.Message[0] = '\0';
     errors.TooManyScans = false;
     jpeg_create_decompress(&info);
+    if (source != nullptr)
+        info.src = source;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = Progress;
     info.progress = &progress;
@@ -197,6 +250,27 @@ QString DecodeJpeg(const QByteArray& bytes, int scale, PixelSink& sink) {
         return QStringLiteral("more than %1 scans").arg(MaxJpegScans);
     // libjpeg's own words are not for the user.
     return QStringLiteral(" ");
+}
+
+} // namespace
+
+QString DecodeJpeg(const QByteArray& bytes, int scale, PixelSink& sink) {
+    return DecodeWith(&bytes, nullptr, scale, sink);
+}
+
+QString DecodeJpeg(QIODevice& device, int scale, PixelSink& sink) {
+    // Large blocks: the decoder's fast path needs a whole block in memory.
+    constexpr size_t BlockBytes = size_t(1) << 20;
+    DeviceSource source{};
+    source.Device = &device;
+    source.Block.reset(new JOCTET[BlockBytes]);
+    source.BlockBytes = BlockBytes;
+    source.Base.init_source = StartSource;
+    source.Base.fill_input_buffer = FillSource;
+    source.Base.skip_input_data = SkipSource;
+    source.Base.resync_to_restart = jpeg_resync_to_restart;
+    source.Base.term_source = EndSource;
+    return DecodeWith(nullptr, &source.Base, scale, sink);
 }
 
 } // namespace tg

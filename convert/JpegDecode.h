@@ -4,6 +4,7 @@
 #include "convert/PixelSink.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QSize>
 #include <QString>
 #include <optional>
@@ -20,6 +21,8 @@ inline constexpr int MaxJpegScans = 100;
 // empty when the file was decoded, else the reason to show (the sink's
 // refusal, or the scan limit), or a blank when there is none to show.
 QString DecodeJpeg(const QByteArray& bytes, int scale, PixelSink& sink);
+// The same from the device's position on, read a block at a time.
+QString DecodeJpeg(QIODevice& device, int scale, PixelSink& sink);
 
 // What a JPEG's markers say before its first scan: the stored size and the
 // Exif orientation (1 to 8, 1 without the tag).

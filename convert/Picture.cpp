@@ -382,6 +382,9 @@ public:
     }
     bool Stopped() const override { return Stop; }
     QImage Take() { return Builder ? Builder->Take() : QImage(); }
+    std::vector<QImage> TakeBelow() {
+        return Builder ? Builder->TakeBelow() : std::vector<QImage>();
+    }
 
 private:
     const PictureRequest& Request;
@@ -391,8 +394,10 @@ private:
 };
 
 // A decoded image into the level the request keeps: the image itself (in
-// RGB888) when that is the picture, else its rows in strips.
-QImage KeptFromImage(const QImage& image, const PictureRequest& request) {
+// RGB888) when that is the picture, else its rows in strips, with the levels
+// below it.
+QImage KeptFromImage(const QImage& image, const PictureRequest& request,
+                     std::vector<QImage>& below) {
     const int level = KeptLevel(request, image.size(), image.size(), false);
     if (level == 0)
         return ToRgb888OnWhite(image);
@@ -410,6 +415,7 @@ QImage KeptFromImage(const QImage& image, const PictureRequest& request) {
             builder.Push();
         }
     }
+    below = builder.TakeBelow();
     return builder.Take();
 }
 
@@ -524,6 +530,7 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
             return failure(error);
         PictureLoad result;
         result.Image = sink.Take();
+        result.Below = sink.TakeBelow();
         result.FullSize = sink.Size;
         if (result.Image.isNull())
             return failure(QString());
@@ -535,8 +542,7 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
     // Given a target width, libjpeg decodes at 1/2, 1/4 or 1/8 in a
     // fraction of the time; the reduction stays at least as wide as the
     // target, upright.
-    const auto decodeJpeg = [&](const QByteArray& bytes, QSize upright,
-                                QImageIOHandler::Transformations orientation) {
+    const auto decodeJpeg = [&](QSize upright, QImageIOHandler::Transformations orientation) {
         int denom = 1;
         if (request.TargetWidth > 0) {
             while (denom < 8 && upright.width() / (denom * 2) >= request.TargetWidth)
@@ -544,13 +550,20 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
         }
         LevelSink sink(request, orientation & QImageIOHandler::TransformationRotate90);
         sink.UprightFull = upright;
-        const QString error = DecodeJpeg(bytes, denom, sink);
+        // From the device a block at a time: the file is never whole in
+        // memory.
+        if (!device.seek(0))
+            return failure(QString());
+        const QString error = DecodeJpeg(device, denom, sink);
         if (sink.Stopped())
             return stopped();
         if (!error.isEmpty())
             return failure(error);
         PictureLoad result;
         result.Image = Upright(sink.Take(), orientation);
+        // The levels below are of the rows as stored.
+        if (orientation == QImageIOHandler::TransformationNone)
+            result.Below = sink.TakeBelow();
         result.FullSize = upright;
         if (result.Image.isNull())
             return failure(QStringLiteral("out of memory"));
@@ -559,10 +572,16 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
     if (format == "jpeg" && !device.isSequential()) {
         // A plain header is read here: Qt's reader would load every image
         // plugin to tell the size and orientation.
-        if (!device.seek(0))
-            return failure(QString());
-        const QByteArray bytes = device.readAll();
-        if (const std::optional<JpegHeader> header = ReadJpegHeader(bytes)) {
+        // The markers before the first scan are in the file's first bytes,
+        // unless it holds large metadata.
+        constexpr qint64 HeaderBytes = qint64(1) << 20;
+        std::optional<JpegHeader> header = ReadJpegHeader(ReadAt(device, 0, HeaderBytes));
+        if (!header && device.size() > HeaderBytes) {
+            if (!device.seek(0))
+                return failure(QString());
+            header = ReadJpegHeader(device.readAll());
+        }
+        if (header) {
             if (TooManyPixels(header->Size))
                 return failure(TooLarge(header->Size));
             const QImageIOHandler::Transformations orientation =
@@ -574,7 +593,7 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
                 if (const QString why = request.Refusal(upright); !why.isEmpty())
                     return refused(why);
             }
-            return decodeJpeg(bytes, upright, orientation);
+            return decodeJpeg(upright, orientation);
         }
         if (!device.seek(0))
             return failure(QString());
@@ -660,6 +679,7 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
             return failure(error);
         PictureLoad result;
         result.Image = sink.Take();
+        result.Below = sink.TakeBelow();
         result.FullSize = bitmap->Size;
         if (result.Image.isNull())
             return failure(QStringLiteral("out of memory"));
@@ -668,9 +688,7 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
     if (jpeg && size.isValid()) {
         const QImageIOHandler::Transformations orientation = reader.transformation();
         reader.setDevice(nullptr);
-        if (!device.seek(0))
-            return failure(QString());
-        return decodeJpeg(device.readAll(), upright, orientation);
+        return decodeJpeg(upright, orientation);
     }
     // A picture whose header reads but whose pixels do not is as unreadable
     // as any other: one message for all.
@@ -686,7 +704,7 @@ PictureLoad LoadPicture(QIODevice& device, const QString& name, const PictureReq
         if (const QString why = request.Refusal(result.FullSize); !why.isEmpty())
             return refused(why);
     }
-    result.Image = KeptFromImage(image, request);
+    result.Image = KeptFromImage(image, request, result.Below);
     if (result.Image.isNull())
         return failure(QString());
     return result;

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QIODevice;
 
@@ -31,6 +32,9 @@ struct PictureLoad {
     // Format_RGB888 when the load succeeded: the picture, or the level of its
     // pyramid that the request's Cover asks for.
     QImage Image;
+    // The levels of the pyramid below Image, largest first, where they were
+    // made as it was read (empty otherwise: ImagePyramid makes them).
+    std::vector<QImage> Below;
     QSize FullSize;       // the picture's upright size before any reduced-scale decoding
     QString Error;        // empty when the load succeeded
     bool Stopped = false; // the request's Progress stopped it

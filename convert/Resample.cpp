@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tmmintrin.h>
 
 namespace tg {
 
@@ -75,6 +76,51 @@ QImage ResampleLinear(const QImage& source, int width, int height) {
     return out;
 }
 
+namespace {
+
+void HalveRowsPlain(const uchar* r0, const uchar* r1, uchar* d, int from, int outWidth) {
+    r0 += 6 * from;
+    r1 += 6 * from;
+    d += 3 * from;
+    for (int x = from; x < outWidth; ++x, r0 += 6, r1 += 6, d += 3) {
+        d[0] = uchar((r0[0] + r0[3] + r1[0] + r1[3] + 2) >> 2);
+        d[1] = uchar((r0[1] + r0[4] + r1[1] + r1[4] + 2) >> 2);
+        d[2] = uchar((r0[2] + r0[5] + r1[2] + r1[5] + 2) >> 2);
+    }
+}
+
+// Two output pixels from 12 bytes of each row at a time: the bytes of a
+// pixel pair are shuffled side by side, each side's pairs added by pmaddubsw,
+// the two rows added, rounded and packed. Reads 16 bytes and writes 8 at each
+// step, so the last pixels, which would read or write past the rows, are left
+// to the plain loop; returns how many pixels were made.
+__attribute__((target("ssse3"))) int HalveRowsSsse3(const uchar* r0, const uchar* r1, uchar* d,
+                                                    int outWidth) {
+    const __m128i pairs = _mm_setr_epi8(0, 3, 1, 4, 2, 5, 6, 9, 7, 10, 8, 11, -1, -1, -1, -1);
+    const __m128i ones = _mm_set1_epi8(1);
+    const __m128i two = _mm_set1_epi16(2);
+    int x = 0;
+    // Pixels x and x + 1 read bytes 6x to 6x + 15 and write 3x to 3x + 7.
+    for (; x + 3 <= outWidth; x += 2) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + 6 * x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + 6 * x));
+        const __m128i sum = _mm_add_epi16(_mm_maddubs_epi16(_mm_shuffle_epi8(a, pairs), ones),
+                                          _mm_maddubs_epi16(_mm_shuffle_epi8(b, pairs), ones));
+        const __m128i mean = _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 3 * x), _mm_packus_epi16(mean, mean));
+    }
+    return x;
+}
+
+const bool HasSsse3 = __builtin_cpu_supports("ssse3");
+
+} // namespace
+
+void HalveRows(const uchar* r0, const uchar* r1, uchar* d, int outWidth) {
+    const int done = HasSsse3 ? HalveRowsSsse3(r0, r1, d, outWidth) : 0;
+    HalveRowsPlain(r0, r1, d, done, outWidth);
+}
+
 QImage HalveImage(const QImage& source) {
     const int w = std::max(1, source.width() / 2);
     const int h = std::max(1, source.height() / 2);
@@ -83,16 +129,18 @@ QImage HalveImage(const QImage& source) {
         return out;
     // Pixel pairs 2x, 2x + 1 lie inside the source whenever it is at least two
     // pixels across; a single column or row pairs with itself.
-    const int dx = source.width() > 1 ? 3 : 0;
+    const bool single = source.width() < 2;
     for (int y = 0; y < h; ++y) {
         const uchar* r0 = source.constScanLine(std::min(2 * y, source.height() - 1));
         const uchar* r1 = source.constScanLine(std::min(2 * y + 1, source.height() - 1));
         uchar* d = out.scanLine(y);
-        for (int x = 0; x < w; ++x, r0 += 6, r1 += 6, d += 3) {
-            d[0] = uchar((r0[0] + r0[dx] + r1[0] + r1[dx] + 2) >> 2);
-            d[1] = uchar((r0[1] + r0[dx + 1] + r1[1] + r1[dx + 1] + 2) >> 2);
-            d[2] = uchar((r0[2] + r0[dx + 2] + r1[2] + r1[dx + 2] + 2) >> 2);
+        if (!single) {
+            HalveRows(r0, r1, d, w);
+            continue;
         }
+        d[0] = uchar((2 * r0[0] + 2 * r1[0] + 2) >> 2);
+        d[1] = uchar((2 * r0[1] + 2 * r1[1] + 2) >> 2);
+        d[2] = uchar((2 * r0[2] + 2 * r1[2] + 2) >> 2);
     }
     return out;
 }
@@ -116,20 +164,6 @@ int PyramidLevelFor(const std::vector<QSize>& sizes, QSize target) {
     return int(level);
 }
 
-namespace {
-
-// One row of the next level from two rows of this one, as HalveImage makes it
-// (the level is at least 20 pixels wide, so every pair lies inside it).
-void HalveRows(const uchar* r0, const uchar* r1, uchar* d, int outWidth) {
-    for (int x = 0; x < outWidth; ++x, r0 += 6, r1 += 6, d += 3) {
-        d[0] = uchar((r0[0] + r0[3] + r1[0] + r1[3] + 2) >> 2);
-        d[1] = uchar((r0[1] + r0[4] + r1[1] + r1[4] + 2) >> 2);
-        d[2] = uchar((r0[2] + r0[5] + r1[2] + r1[5] + 2) >> 2);
-    }
-}
-
-} // namespace
-
 LevelBuilder::LevelBuilder(QSize picture, int level) : Sizes(PyramidSizes(picture)) {
     if (Sizes.empty() || level < 0 || size_t(level) >= Sizes.size())
         return;
@@ -138,6 +172,18 @@ LevelBuilder::LevelBuilder(QSize picture, int level) : Sizes(PyramidSizes(pictur
     for (int i = 0; i < level; ++i)
         Pairs[size_t(i)].resize(size_t(Sizes[size_t(i)].width()) * 3 * 2);
     Level = NewRgb888(Sizes.back().width(), Sizes.back().height());
+    if (Level.isNull())
+        return;
+    // The levels below it, made as its rows are: the pyramid need not halve
+    // them after the reading. Without their memory it halves them itself.
+    std::vector<QSize> below = PyramidSizes(Sizes.back());
+    for (size_t i = 1; i < below.size(); ++i) {
+        Below.push_back(NewRgb888(below[i].width(), below[i].height()));
+        if (Below.back().isNull()) {
+            Below.clear();
+            break;
+        }
+    }
 }
 
 uchar* LevelBuilder::NextRow() {
@@ -148,7 +194,28 @@ uchar* LevelBuilder::NextRow() {
 }
 
 void LevelBuilder::Push() {
+    if (Pairs.empty()) {
+        if (Pushed < Level.height())
+            BelowArrived(0, Pushed);
+        ++Pushed;
+        return;
+    }
     Arrived(0, Pushed++);
+}
+
+void LevelBuilder::BelowArrived(size_t index, int row) {
+    // A row of the level built (index 0) or of one below it: every second one
+    // completes a row of the next.
+    if (index >= Below.size() || row % 2 == 0)
+        return;
+    const QImage& above = index == 0 ? Level : Below[index - 1];
+    QImage& target = Below[index];
+    const int nextRow = row / 2;
+    if (nextRow >= target.height())
+        return;
+    HalveRows(above.constScanLine(row - 1), above.constScanLine(row), target.scanLine(nextRow),
+              target.width());
+    BelowArrived(index + 1, nextRow);
 }
 
 void LevelBuilder::Arrived(int level, int row) {
@@ -161,23 +228,38 @@ void LevelBuilder::Arrived(int level, int row) {
     if (nextRow >= Sizes[size_t(next)].height())
         return;
     const std::vector<uchar>& pair = Pairs[size_t(level)];
+    const bool built = size_t(next) + 1 == Sizes.size();
     uchar* target;
-    if (size_t(next) + 1 == Sizes.size()) {
+    if (built) {
         target = Level.scanLine(nextRow);
     } else {
         std::vector<uchar>& below = Pairs[size_t(next)];
         target = below.data() + (nextRow % 2) * (below.size() / 2);
     }
     HalveRows(pair.data(), pair.data() + pair.size() / 2, target, Sizes[size_t(next)].width());
-    Arrived(next, nextRow);
+    if (built)
+        BelowArrived(0, nextRow);
+    else
+        Arrived(next, nextRow);
 }
 
-ImagePyramid::ImagePyramid(QImage picture) {
+ImagePyramid::ImagePyramid(QImage picture, std::vector<QImage> below) {
     if (picture.isNull())
         return;
     if (picture.format() != QImage::Format_RGB888)
         picture = picture.convertToFormat(QImage::Format_RGB888);
+    // Levels made with the picture are taken as they are when they are all
+    // there, each of its size.
+    const std::vector<QSize> sizes = PyramidSizes(picture.size());
+    bool made = below.size() + 1 == sizes.size();
+    for (size_t i = 0; made && i < below.size(); ++i)
+        made = below[i].size() == sizes[i + 1] && below[i].format() == QImage::Format_RGB888;
     Levels.push_back(std::move(picture));
+    if (made) {
+        for (QImage& level : below)
+            Levels.push_back(std::move(level));
+        return;
+    }
     // Halve down to the smallest working width, so that every target has a
     // level less than twice its size.
     while (Levels.back().width() / 2 >= 10 && Levels.back().height() / 2 >= 1) {

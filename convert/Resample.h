@@ -20,7 +20,9 @@ QImage ResampleLinear(const QImage& source, int width, int height);
 class ImagePyramid {
 public:
     ImagePyramid() = default;
-    explicit ImagePyramid(QImage picture);
+    // below: the levels under the picture where they were made with it (see
+    // LevelBuilder); without all of them, the picture is halved here.
+    explicit ImagePyramid(QImage picture, std::vector<QImage> below = {});
 
     bool IsEmpty() const { return Levels.empty() || Levels.front().isNull(); }
     const QImage& Picture() const;
@@ -42,6 +44,9 @@ private:
 
 // An RGB888 image at half the size, each pixel the mean of a 2 x 2 block.
 QImage HalveImage(const QImage& source);
+// One row of that image from the two RGB888 rows above it, at least
+// 2 x outWidth pixels each.
+void HalveRows(const uchar* r0, const uchar* r1, uchar* d, int outWidth);
 
 // The sizes of the levels an ImagePyramid of a picture of this size holds,
 // the picture's own first.
@@ -53,7 +58,7 @@ int PyramidLevelFor(const std::vector<QSize>& sizes, QSize target);
 // Builds one level of a picture's pyramid from the picture's rows as they
 // arrive, top to bottom, keeping two rows of each larger level: the level
 // holds the same pixels as the pyramid's, without the picture ever being
-// whole in memory.
+// whole in memory. The levels below it are made as its rows are.
 class LevelBuilder {
 public:
     // The picture's size and the index of the level to build (see
@@ -68,14 +73,19 @@ public:
     int Rows() const { return Pushed; }
     // The level (its rows below the last one made are undefined).
     QImage Take() { return std::move(Level); }
+    // The levels below it, largest first; none when their memory could not
+    // be had.
+    std::vector<QImage> TakeBelow() { return std::move(Below); }
 
 private:
     void Arrived(int level, int row);
+    void BelowArrived(size_t index, int row);
 
     std::vector<QSize> Sizes;
     // Two rows of each level above the one built.
     std::vector<std::vector<uchar>> Pairs;
     QImage Level;
+    std::vector<QImage> Below;
     int Pushed = 0;
 };
 

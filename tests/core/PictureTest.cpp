@@ -209,6 +209,12 @@ TEST_F(PictureFiles, JpegsArriveAsQtsReaderGivesThemInEveryOrientation) {
     cases.push_back({"then XMP", exif(false, entry(false, 0x0112, 3, 6), 1) +
                                      segment('\xE1', "http://ns.adobe.com/xap/1.0/\0<x/>")});
     cases.push_back({"cut short", exif(false, entry(false, 0x0112, 3, 6), 3)});
+    // The markers past the first megabyte, behind large metadata.
+    QByteArray metadata;
+    for (int i = 0; i < 20; ++i)
+        metadata += segment('\xE2', QByteArray(65000, char('a' + i)));
+    cases.push_back(
+        {"behind a megabyte of metadata", metadata + exif(true, entry(true, 0x0112, 3, 6), 1)});
     int turned = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -714,6 +720,22 @@ TEST_F(PictureFiles, ACoverKeepsTheLevelOfThePyramidThatServesIt) {
         EXPECT_EQ(kept.FullSize, QSize(1003, 755));
         // Levels 1003, 501, 250, 125: the last at least 200 x 100 is 250 x 188.
         EXPECT_EQ(kept.Image, tg::HalveImage(tg::HalveImage(whole.Image)));
+        // The levels below it, where the reader made them as it read, are
+        // the pyramid's too.
+        const tg::ImagePyramid pyramid(whole.Image);
+        const std::vector<QImage>& levels = pyramid.StoredLevels();
+        ASSERT_GE(levels.size(), 3u);
+        for (const tg::PictureLoad* load : {&whole, &kept}) {
+            const size_t first = load == &whole ? 1 : 3;
+            if (load->Below.empty())
+                continue;
+            ASSERT_EQ(load->Below.size(), levels.size() - first);
+            for (size_t i = 0; i < load->Below.size(); ++i)
+                EXPECT_EQ(load->Below[i], levels[first + i]) << "level " << first + i;
+        }
+        // libpng and libjpeg deliver rows.
+        if (std::string(name) == "cover.png" || std::string(name) == "cover.jpg")
+            EXPECT_FALSE(whole.Below.empty() || kept.Below.empty());
     }
 }
 

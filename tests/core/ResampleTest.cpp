@@ -51,3 +51,37 @@ TEST(Resample, EnlargingInterpolatesBetweenNeighbours) {
     EXPECT_EQ(qGray(wide.pixel(0, 0)), 0);
     EXPECT_EQ(qGray(wide.pixel(7, 0)), 255);
 }
+
+TEST(Resample, HalvingIsTheRoundedMeanOfEachBlock) {
+    // Noise in every channel, at widths around the ones processed a pixel
+    // pair at a time and with odd sizes, whose last column and row go.
+    quint32 seed = 12345;
+    for (const QSize size :
+         {QSize(1, 1), QSize(1, 5), QSize(2, 2), QSize(5, 3), QSize(6, 4), QSize(7, 7), QSize(8, 2),
+          QSize(13, 6), QSize(64, 9), QSize(101, 4), QSize(1000, 3)}) {
+        QImage picture(size, QImage::Format_RGB888);
+        for (int y = 0; y < size.height(); ++y) {
+            uchar* row = picture.scanLine(y);
+            for (int i = 0; i < 3 * size.width(); ++i) {
+                seed = seed * 1664525 + 1013904223;
+                row[i] = uchar(seed >> 24);
+            }
+        }
+        const QImage half = tg::HalveImage(picture);
+        ASSERT_EQ(half.size(),
+                  QSize(std::max(1, size.width() / 2), std::max(1, size.height() / 2)));
+        for (int y = 0; y < half.height(); ++y) {
+            const uchar* r0 = picture.constScanLine(std::min(2 * y, size.height() - 1));
+            const uchar* r1 = picture.constScanLine(std::min(2 * y + 1, size.height() - 1));
+            for (int x = 0; x < half.width(); ++x) {
+                const int a = 2 * x, b = std::min(2 * x + 1, size.width() - 1);
+                for (int k = 0; k < 3; ++k) {
+                    const int mean =
+                        (r0[3 * a + k] + r0[3 * b + k] + r1[3 * a + k] + r1[3 * b + k] + 2) >> 2;
+                    ASSERT_EQ(half.constScanLine(y)[3 * x + k], mean)
+                        << size.width() << "x" << size.height() << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
