@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
+#include <limits>
 #include <memory>
 #include <png.h>
 #include <vector>
@@ -509,76 +510,84 @@ std::vector<Rgb> MedianCut(std::vector<Entry>& entries, size_t colours) {
     return palette;
 }
 
-// The distance of two colours, weighted towards green as the eye is.
-int Distance(const Rgb& a, const Rgb& b) {
-    const int dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
-    return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
-}
-
 // Finds the palette entry nearest to a colour (the first of equals): the
 // entries sorted by green are searched outwards from the colour's green,
-// stopping where green alone is farther than the best found.
+// stopping where green alone is farther than the best found. An entry given
+// as a guess is measured first; a near one leaves few entries to measure.
 class NearestColour {
 public:
-    explicit NearestColour(const std::vector<Rgb>& palette) : Palette(palette) {
-        for (size_t i = 0; i < palette.size(); ++i)
-            Order.push_back({palette[i][1], int(i)});
-        std::sort(Order.begin(), Order.end());
+    explicit NearestColour(const std::vector<Rgb>& palette) {
+        std::vector<int> order(palette.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return palette[size_t(a)][1] < palette[size_t(b)][1];
+        });
+        for (const int i : order) {
+            const Rgb& c = palette[size_t(i)];
+            Sorted.push_back({c[0], c[1], c[2], i});
+            Greens.push_back(c[1]);
+        }
+        Place.resize(palette.size());
+        for (size_t at = 0; at < Sorted.size(); ++at)
+            Place[size_t(Sorted[at].Index)] = int(at);
     }
-    int operator()(const Rgb& colour) const {
-        const int green = colour[1];
-        const auto start =
-            std::lower_bound(Order.begin(), Order.end(), std::pair<int, int>(green, -1));
+    int operator()(const Rgb& colour, int guess = -1) const {
+        const int red = colour[0], green = colour[1], blue = colour[2];
         int best = -1, bestDistance = 0;
-        const auto consider = [&](int index) {
-            const int d = Distance(colour, Palette[size_t(index)]);
-            if (best < 0 || d < bestDistance || (d == bestDistance && index < best)) {
-                best = index;
+        // The distance of two colours, weighted towards green as the eye is.
+        const auto consider = [&](const Colour& entry) {
+            const int dr = red - entry.Red, dg = green - entry.Green, db = blue - entry.Blue;
+            const int d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+            if (best < 0 || d < bestDistance || (d == bestDistance && entry.Index < best)) {
+                best = entry.Index;
                 bestDistance = d;
             }
         };
-        auto up = start;
-        auto down = start;
-        while (up != Order.end() || down != Order.begin()) {
-            bool moved = false;
-            if (up != Order.end()) {
-                const int dg = up->first - green;
-                if (best < 0 || 4 * dg * dg <= bestDistance) {
-                    consider(up->second);
-                    ++up;
-                    moved = true;
-                } else {
-                    up = Order.end();
-                }
+        if (guess >= 0)
+            consider(Sorted[size_t(Place[size_t(guess)])]);
+        const int size = int(Sorted.size());
+        int up = int(std::lower_bound(Greens.begin(), Greens.end(), green) - Greens.begin());
+        int down = up - 1;
+        while (up < size || down >= 0) {
+            if (up < size) {
+                const int dg = Sorted[size_t(up)].Green - green;
+                if (best < 0 || 4 * dg * dg <= bestDistance)
+                    consider(Sorted[size_t(up++)]);
+                else
+                    up = size;
             }
-            if (down != Order.begin()) {
-                const auto below = std::prev(down);
-                const int dg = green - below->first;
-                if (best < 0 || 4 * dg * dg <= bestDistance) {
-                    consider(below->second);
-                    down = below;
-                    moved = true;
-                } else {
-                    down = Order.begin();
-                }
+            if (down >= 0) {
+                const int dg = green - Sorted[size_t(down)].Green;
+                if (best < 0 || 4 * dg * dg <= bestDistance)
+                    consider(Sorted[size_t(down--)]);
+                else
+                    down = -1;
             }
-            if (!moved)
-                break;
         }
         return best < 0 ? 0 : best;
     }
 
 private:
-    const std::vector<Rgb>& Palette;
-    std::vector<std::pair<int, int>> Order; // green, index
+    struct Colour {
+        int Red, Green, Blue, Index;
+    };
+    std::vector<Colour> Sorted; // by green, then by index
+    std::vector<int> Greens;
+    std::vector<int> Place; // of each entry in Sorted
 };
 
-// Moves every palette colour to the mean of the colours nearest to it.
-void Refine(std::vector<Rgb>& palette, const std::vector<Entry>& entries) {
+// Moves every palette colour to the mean of the colours nearest to it; each
+// entry's nearest of the last round (-1 for none) is its guess for the next.
+void Refine(std::vector<Rgb>& palette, const std::vector<Entry>& entries,
+            std::vector<int>& nearestOf) {
     std::vector<std::array<double, 4>> sums(palette.size(), {0, 0, 0, 0});
     const NearestColour nearest(palette);
-    for (const Entry& e : entries) {
-        auto& sum = sums[size_t(nearest(e.Color))];
+    nearestOf.resize(entries.size(), -1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        nearestOf[i] = nearest(e.Color, nearestOf[i]);
+        auto& sum = sums[size_t(nearestOf[i])];
         for (int c = 0; c < 3; ++c)
             sum[size_t(c)] += double(e.Color[size_t(c)]) * double(e.Count);
         sum[3] += double(e.Count);
@@ -588,6 +597,66 @@ void Refine(std::vector<Rgb>& palette, const std::vector<Entry>& entries) {
             palette[i] = {int(sums[i][0] / sums[i][3] + 0.5), int(sums[i][1] / sums[i][3] + 0.5),
                           int(sums[i][2] / sums[i][3] + 0.5)};
 }
+
+// The palette entry nearest to each colour, as NearestColour finds it, from
+// the few entries that can be nearest to any colour of its cell (4 bits a
+// channel): those no farther from the cell than the farthest corner of the
+// cell is from the entry that keeps it nearest. Each cell's entries are found
+// when a colour first falls into it, and kept in the order of the palette.
+class CellNearest {
+public:
+    explicit CellNearest(const std::vector<Rgb>& palette)
+        : Palette(palette), Start(4096, -1), Count(4096, 0) {}
+    int operator()(quint32 colour) {
+        const int red = int(colour >> 16), green = int((colour >> 8) & 0xFF),
+                  blue = int(colour & 0xFF);
+        const int cell = (red >> 4) << 8 | (green >> 4) << 4 | blue >> 4;
+        if (Start[size_t(cell)] < 0)
+            Fill(cell);
+        const uchar* entry = Entries.data() + Start[size_t(cell)];
+        int best = entry[0], bestDistance = std::numeric_limits<int>::max();
+        for (int i = 0; i < Count[size_t(cell)]; ++i) {
+            const Rgb& c = Palette[entry[i]];
+            const int dr = red - c[0], dg = green - c[1], db = blue - c[2];
+            const int d = 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = entry[i];
+            }
+        }
+        return best;
+    }
+
+private:
+    void Fill(int cell) {
+        static constexpr int Weight[3] = {2, 4, 3};
+        const int low[3] = {(cell >> 8) << 4, ((cell >> 4) & 15) << 4, (cell & 15) << 4};
+        Near.resize(Palette.size());
+        int farthest = std::numeric_limits<int>::max();
+        for (size_t i = 0; i < Palette.size(); ++i) {
+            int nearest = 0, far = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int v = Palette[i][size_t(c)], lo = low[c], hi = lo + 15;
+                const int outside = v < lo ? lo - v : v > hi ? v - hi : 0;
+                const int across = std::max(std::abs(v - lo), std::abs(v - hi));
+                nearest += Weight[c] * outside * outside;
+                far += Weight[c] * across * across;
+            }
+            Near[i] = nearest;
+            farthest = std::min(farthest, far);
+        }
+        Start[size_t(cell)] = int(Entries.size());
+        for (size_t i = 0; i < Palette.size(); ++i)
+            if (Near[i] <= farthest)
+                Entries.push_back(uchar(i));
+        Count[size_t(cell)] = int(Entries.size()) - Start[size_t(cell)];
+    }
+
+    const std::vector<Rgb>& Palette;
+    std::vector<int> Start, Count; // of each cell's entries in Entries
+    std::vector<uchar> Entries;
+    std::vector<int> Near;
+};
 
 // The palette entry of each colour: exact for a palette of the image's own
 // colours, else the nearest, kept in a cache indexed by the colour's hash.
@@ -601,15 +670,15 @@ public:
         // A slot holds a colour and its entry, colour << 8 | entry; every
         // slot starts with black's, which is right wherever it is found.
         if (Cache.empty())
-            Cache.assign(size_t(1) << 16, quint32(Nearest(Rgb{0, 0, 0})));
+            Cache.assign(size_t(1) << 16, quint32(Nearest(0)));
         quint32& slot = Cache[size_t((colour * 2654435761u) >> 16)];
         if ((slot >> 8) != colour)
-            slot = (colour << 8) | quint32(Nearest(Unpack(colour)));
+            slot = (colour << 8) | quint32(Nearest(colour));
         return int(slot & 0xFF);
     }
 
 private:
-    NearestColour Nearest;
+    CellNearest Nearest;
     const std::vector<quint32>& Exact;
     std::vector<quint32> Cache;
 };
@@ -765,8 +834,9 @@ bool WriteGif(QIODevice& device, const StripImage& image) {
                  n});
         }
         palette = MedianCut(entries, 256);
+        std::vector<int> nearestOf;
         for (int pass = 0; pass < 6; ++pass)
-            Refine(palette, entries);
+            Refine(palette, entries, nearestOf);
     }
     const std::vector<quint32> exact = counts->Few ? counts->Exact : std::vector<quint32>();
     counts.reset();

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace {
@@ -440,6 +441,42 @@ TEST(Images, GifCodesDecodeToTheSamePixels) {
         EXPECT_EQ(QtDecoded(gif), c.Image);
         EXPECT_EQ(GiflibDecoded(gif), c.Image);
     }
+}
+
+TEST(Images, GifPixelsTakeTheirNearestPaletteColour) {
+    // Colours from every part of the cube, far more than 256: each pixel's
+    // colour in the file is the palette's nearest to its own, green weighing
+    // most, red least (2, 4, 3), as the palette's own colours were chosen.
+    QImage image(200, 100, QImage::Format_RGB32);
+    quint32 state = 99;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, state >> 8);
+        }
+    const QByteArray gif = tg::EncodeGif(image);
+    const QImage back = GiflibDecoded(gif);
+    ASSERT_EQ(back.size(), image.size());
+    // The palette: the colour table after the 13 bytes of the header.
+    ASSERT_EQ(uchar(gif[10]) & 0x87, 0x87);
+    std::vector<QRgb> palette;
+    for (int i = 0; i < 256; ++i)
+        palette.push_back(
+            qRgb(uchar(gif[13 + 3 * i]), uchar(gif[14 + 3 * i]), uchar(gif[15 + 3 * i])));
+    const auto distance = [](QRgb a, QRgb b) {
+        const int dr = qRed(a) - qRed(b), dg = qGreen(a) - qGreen(b), db = qBlue(a) - qBlue(b);
+        return 2 * dr * dr + 4 * dg * dg + 3 * db * db;
+    };
+    int wrong = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            int nearest = std::numeric_limits<int>::max();
+            for (const QRgb entry : palette)
+                nearest = std::min(nearest, distance(pixel, entry));
+            wrong += distance(pixel, back.pixel(x, y)) != nearest;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Html, BytesMadeFromTheCellsAreTheLinesBytes) {
