@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace tg {
@@ -160,40 +161,75 @@ QStringList BannerRows(const QImage& bitmap, BannerMode mode, const QString& let
                              : bitmap.convertToFormat(QImage::Format_RGB888);
     const QString back = background.isEmpty() ? QStringLiteral(" ") : background;
     const QString backPair = back + back;
+    const auto* backUnits = reinterpret_cast<const char16_t*>(backPair.constData());
+    const qsizetype backSize = backPair.size();
+    // The letter cell of "one char"; the other modes' cells are a character
+    // and a blank.
+    const QString letterCell = letter + QLatin1Char(' ');
+    const auto* letterUnits = reinterpret_cast<const char16_t*>(letterCell.constData());
+    const qsizetype cellSize = mode == BannerMode::OneChar ? letterCell.size() : 2;
     const int width = image.width();
+    const size_t rowBytes = size_t(width) * 3;
+    std::vector<char16_t> columnChars;
+    if (mode == BannerMode::ColStep) {
+        columnChars.resize(size_t(width));
+        for (int x = 0; x < width; ++x)
+            columnChars[size_t(x)] = ColStepChar(x).unicode();
+    }
     const auto& randomChars = RandomChars();
-    QString line;
+    // The background of count pixels.
+    const auto fillBackground = [&](char16_t* out, qsizetype count) {
+        if (backSize == 2 && backUnits[0] == backUnits[1])
+            return std::fill_n(out, 2 * count, backUnits[0]);
+        for (; count > 0; --count)
+            out = std::copy_n(backUnits, backSize, out);
+        return out;
+    };
+    std::vector<int> inkColumns;
+    inkColumns.reserve(size_t(width));
     for (int y = 0; y < image.height(); ++y) {
-        const uchar* pixel = image.constScanLine(y);
-        line.clear();
-        line.reserve(2 * width * std::max<qsizetype>(1, back.size()));
-        bool ink = false;
-        const QChar rowChar = RowStepChar(y);
-        for (int x = 0; x < width; ++x, pixel += 3) {
-            const int gray = (pixel[0] + pixel[1] + pixel[2]) / 3;
-            if (gray != 0) {
-                line += backPair;
-                continue;
-            }
-            ink = true;
+        // A letter pixel (gray 0: a sum of at most 2) has a zero channel, so
+        // only the pixels that hold a zero byte are looked at.
+        const uchar* row = image.constScanLine(y);
+        inkColumns.clear();
+        for (size_t from = 0; from < rowBytes;) {
+            const void* zero = std::memchr(row + from, 0, rowBytes - from);
+            if (zero == nullptr)
+                break;
+            const size_t x = size_t(static_cast<const uchar*>(zero) - row) / 3;
+            const uchar* pixel = row + 3 * x;
+            if (pixel[0] + pixel[1] + pixel[2] <= 2)
+                inkColumns.push_back(int(x));
+            from = 3 * (x + 1);
+        }
+        if (inkColumns.empty())
+            continue;
+        const auto inked = qsizetype(inkColumns.size());
+        QString line(inked * cellSize + (width - inked) * backSize, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(line.data());
+        const char16_t rowChar = RowStepChar(y).unicode();
+        int next = 0; // the first pixel not yet written
+        for (const int x : inkColumns) {
+            out = fillBackground(out, x - next);
+            next = x + 1;
             switch (mode) {
             case BannerMode::OneChar:
-                line += letter;
-                break;
+                out = std::copy_n(letterUnits, cellSize, out);
+                continue;
             case BannerMode::RowStep:
-                line += rowChar;
+                *out++ = rowChar;
                 break;
             case BannerMode::ColStep:
-                line += ColStepChar(x);
+                *out++ = columnChars[size_t(x)];
                 break;
             case BannerMode::Random:
-                line += randomChars[size_t(random.Next() % 70)];
+                *out++ = randomChars[size_t(random.Next() % 70)].unicode();
                 break;
             }
-            line += QLatin1Char(' ');
+            *out++ = u' ';
         }
-        if (ink)
-            rows.append(line);
+        fillBackground(out, width - next);
+        rows.append(line);
     }
     return rows;
 }

@@ -1,9 +1,15 @@
 // One keystroke on the Text page: a 20-character text typed into EditText
 // is drawn, walked and put into RichEditText, which lays out and paints it.
 // The argument is the rendering font's size in points.
+//
+// BannerBench --line POINTS draws the 2000-character line of LongLine at
+// that size and writes its rows to standard output as tessaglyph-banner
+// writes bare rows, without the command's bound on the cells, so that
+// bench/compare_banner.sh can time the whole pipeline as a process.
 #include "app/Application.h"
 #include "app/TForm1.h"
 #include "banner/Banner.h"
+#include "common/TextCodec.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -11,11 +17,16 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
 
 namespace {
 
 const QString Typed = QStringLiteral("Tessaglyph banner 20");
+
+QString LongText() {
+    return QStringLiteral("Tessaglyph banner ").repeated(112).left(2000);
+}
 
 // The window lives until main closes it, before the application ends.
 std::unique_ptr<TForm1> Window;
@@ -73,7 +84,7 @@ BENCHMARK(RenderRows)->Arg(8)->Arg(36)->Arg(72)->Unit(benchmark::kMillisecond);
 // few glyphs at a time, so the cost grows with the pixels, not with the
 // square of the length.
 void LongLine(benchmark::State& state) {
-    const QString text = QStringLiteral("Tessaglyph banner ").repeated(112).left(2000);
+    const QString text = LongText();
     const QFont font(QStringLiteral("Courier New"), int(state.range(0)));
     QSize size;
     for (auto _ : state)
@@ -83,11 +94,25 @@ void LongLine(benchmark::State& state) {
 }
 BENCHMARK(LongLine)->Arg(8)->Arg(48)->Arg(49)->Arg(72)->Unit(benchmark::kMillisecond);
 
+// The rows of the long line at the size, as the command writes bare rows.
+int WriteLongLine(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    tg::BannerSession session;
+    session.Text = LongText();
+    session.Font.setPointSize(QByteArray(argv[2]).toInt());
+    session.Render();
+    const QByteArray bytes = tg::LinesToBytes(session.Rows);
+    return std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) ? 0
+                                                                                              : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && QByteArray(argv[1]) == "--line")
+        return WriteLongLine(argc, argv);
     TApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -111,6 +111,8 @@ struct CodePageFit {
 };
 
 void AddFit(CodePageFit& fit, QStringView text) {
+    if (QtPrivate::isAscii(text))
+        return;
     bool high = false;
     unsigned char byte = 0;
     for (const QChar ch : text) {
@@ -212,6 +214,8 @@ namespace {
 // The text's bytes in the encoding, without a mark.
 QByteArray EncodeBody(QStringView text, TextEncoding encoding) {
     if (encoding == TextEncoding::Windows1252) {
+        if (QtPrivate::isAscii(text))
+            return text.toLatin1();
         QByteArray bytes(text.size(), Qt::Uninitialized);
         char* out = bytes.data();
         for (qsizetype i = 0; i < text.size(); ++i) {
