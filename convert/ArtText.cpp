@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace tg {
 
@@ -117,10 +118,23 @@ ArtText RenderArtText(const QImage& work, const QString& symbolString, bool sent
     }
     const char32_t blank = U' ';
     int index = 1;
+    // A row's characters, as UTF-16 units: a symbol of one unit is written
+    // straight, any other one appended as ArtText appends it.
+    std::vector<char16_t> units(size_t(art.Width) * 4);
+    const auto single = [](char32_t code) { return code < 0x10000 && !QChar::isSurrogate(code); };
     for (int y = 0; y < art.Height; ++y) {
         const uchar* row = image.constScanLine(y);
+        size_t used = 0;
         QString line;
-        line.reserve(2 * art.Width);
+        const auto put = [&](char32_t code) {
+            if (single(code)) {
+                units[used++] = char16_t(code);
+                return;
+            }
+            line.append(reinterpret_cast<const QChar*>(units.data()), qsizetype(used));
+            used = 0;
+            art.AppendSymbol(line, code);
+        };
         for (int x = 0; x < art.Width; ++x) {
             const int gray = (row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) / 3;
             ArtCell cell;
@@ -136,8 +150,15 @@ ArtText RenderArtText(const QImage& work, const QString& symbolString, bool sent
                 index = index == s.SymbolCount ? 1 : index + 1;
             }
             art.Cells[size_t(y) * art.Width + x] = cell;
-            art.AppendCell(line, cell);
+            if (cell.Length > 0)
+                put(cell.First);
+            if (cell.Length > 1)
+                put(cell.Second);
         }
+        if (line.isEmpty())
+            line = QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(used));
+        else
+            line.append(reinterpret_cast<const QChar*>(units.data()), qsizetype(used));
         art.Lines.append(line);
     }
 
