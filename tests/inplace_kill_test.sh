@@ -32,8 +32,12 @@ head -c 3000000 /dev/urandom | base64 >"$work/old.htm"
 page="$work/pages/page.htm"
 unfinished="$work/cache/tessaglyph/unfinished"
 
+# At least six runs, and more (up to twenty) until one was stopped within
+# the write: on a loaded machine the kill can miss the write a few times.
 midway=0
-for run in 1 2 3 4 5 6; do
+run=0
+while [ "$run" -lt 6 ] || { [ "$midway" -eq 0 ] && [ "$run" -lt 20 ]; }; do
+  run=$((run + 1))
   cp "$work/old.htm" "$page"
   chown nobody "$page"
   # exec: the process killed is the converter itself.
@@ -73,6 +77,6 @@ for run in 1 2 3 4 5 6; do
     exit 1
   fi
 done
-echo "$midway of 6 runs were stopped within the write"
+echo "$midway of $run runs were stopped within the write"
 [ "$midway" -gt 0 ] || { echo "no run was stopped within the write"; exit 1; }
-echo "6 passed, 0 failed"
+echo "$run passed, 0 failed"
