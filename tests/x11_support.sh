@@ -1,9 +1,21 @@
 # Sourced by the whole-program tests that need a real X server.
 # StartXvfb WORKDIR: starts Xvfb on a display number it picks itself, waits
 # until the server answers, and sets xvfb (its process) and display (":N").
+# Servers are started one at a time, across every test and checkout on the
+# machine: two servers starting together can both take the same free display,
+# and the second then takes the first one's socket away from its clients.
 StartXvfb() {
+  local work="$1" status=0
+  exec 8>>/tmp/tessaglyph-xvfb-start.lock
+  flock 8
+  StartXvfbAlone "$work" || status=$?
+  flock -u 8
+  exec 8>&-
+  return "$status"
+}
+StartXvfbAlone() {
   local work="$1"
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" 8>&- >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   for _ in $(seq 300); do
     [ -s "$work/display" ] && break
