@@ -19,14 +19,20 @@ QT_QPA_PLATFORM=offscreen "$build/make-samples" --photo 1000 10000 "$tall"
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 # Runs a command once; prints "SECONDS KILOBYTES" (its CPU time, user and
-# system, and its peak memory), from the kernel's account of the child.
+# system, and its peak memory), from the kernel's account of the child. The
+# account before the run is taken off: a launcher in front of python3 leaves
+# its own children's time there.
 measure() {
   python3 -c '
 import resource, subprocess, sys
+def cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+before = cpu()
 with open(sys.argv[1], "wb") as err:
     code = subprocess.call(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=err)
 usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-print("%.4f %d" % (usage.ru_utime + usage.ru_stime, usage.ru_maxrss))
+print("%.4f %d" % (cpu() - before, usage.ru_maxrss))
 sys.exit(code)' "$work/err" "$@" || {
     cat "$work/err" >&2
     return 1

@@ -82,15 +82,30 @@ void ToRgb(const QImage& strip, QImage& rgb) {
     }
 }
 
-// Walks the image a strip at a time, top to bottom, with every row as RGB
-// triples.
-class RgbRows {
+// Walks the image a strip at a time, top to bottom: the strip that holds a
+// row, of StripRows rows.
+class StripCursor {
+protected:
+    explicit StripCursor(const StripImage& image) : Image(image), Step(StripRows(image.Width)) {}
+    // Moves to the strip of row y; false when it is the strip held already.
+    bool MoveTo(int y) {
+        if (y >= Top && y < Top + Rows)
+            return false;
+        Top = y - y % Step;
+        Rows = std::min(Step, Image.Height - Top);
+        return true;
+    }
+
+    const StripImage& Image;
+    int Step, Top = 0, Rows = 0;
+};
+
+// Every row as RGB triples.
+class RgbRows : StripCursor {
 public:
-    explicit RgbRows(const StripImage& image) : Image(image), Step(StripRows(image.Width)) {}
+    explicit RgbRows(const StripImage& image) : StripCursor(image) {}
     const uchar* Row(int y) {
-        if (y < Top || y >= Top + Rows) {
-            Top = y - y % Step;
-            Rows = std::min(Step, Image.Height - Top);
+        if (MoveTo(y)) {
             QImage strip = Image.Strip(Top, Rows);
             if (strip.isNull())
                 return nullptr;
@@ -100,20 +115,15 @@ public:
     }
 
 private:
-    const StripImage& Image;
-    int Step, Top = 0, Rows = 0;
     QImage Rgb;
 };
 
-// Walks the image a strip at a time, top to bottom, with every row as
-// 32-bit pixels (0xffRRGGBB).
-class PixelRows {
+// Every row as 32-bit pixels (0xffRRGGBB).
+class PixelRows : StripCursor {
 public:
-    explicit PixelRows(const StripImage& image) : Image(image), Step(StripRows(image.Width)) {}
+    explicit PixelRows(const StripImage& image) : StripCursor(image) {}
     const QRgb* Row(int y) {
-        if (y < Top || y >= Top + Rows) {
-            Top = y - y % Step;
-            Rows = std::min(Step, Image.Height - Top);
+        if (MoveTo(y)) {
             // The strip held is let go first, so a drawn image reuses its buffer.
             Strip = QImage();
             Strip = Image.Strip(Top, Rows);
@@ -128,8 +138,6 @@ public:
     }
 
 private:
-    const StripImage& Image;
-    int Step, Top = 0, Rows = 0;
     QImage Strip;
     const uchar* Bits = nullptr;
     qsizetype Stride = 0;

@@ -734,8 +734,9 @@ TEST_F(PictureFiles, ACoverKeepsTheLevelOfThePyramidThatServesIt) {
                 EXPECT_EQ(load->Below[i], levels[first + i]) << "level " << first + i;
         }
         // libpng and libjpeg deliver rows.
-        if (std::string(name) == "cover.png" || std::string(name) == "cover.jpg")
+        if (std::string(name) == "cover.png" || std::string(name) == "cover.jpg") {
             EXPECT_FALSE(whole.Below.empty() || kept.Below.empty());
+        }
     }
 }
 
