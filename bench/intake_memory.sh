@@ -38,7 +38,7 @@ start_window() {
   printf '[Options]\r\nfirstStart=0\r\n' >"$work/app/tessaglyph.ini"
   source "$root/tests/x11_support.sh"
   StartXvfb "$work"
-  trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+  trap 'StopXvfb; rm -rf "$work"' EXIT
   window_ready=1
 }
 measure_window() { # LABEL PICTURE: opens it in a new window, waits until idle

@@ -1,9 +1,10 @@
 # Sourced by the whole-program tests that need a real X server.
 # StartXvfb WORKDIR: starts Xvfb on a display number it picks itself, waits
 # until the server answers, and sets xvfb (its process) and display (":N").
-# Servers are started one at a time, across every test and checkout on the
-# machine: two servers starting together can both take the same free display,
-# and the second then takes the first one's socket away from its clients.
+# Servers start and stop one at a time, across every test and checkout on the
+# machine: a server that is going away removes its display's socket, which
+# may by then be the socket of a new server that took the freed display, and
+# two servers starting together can both take the same free display.
 StartXvfb() {
   local work="$1" status=0
   exec 8>>/tmp/tessaglyph-xvfb-start.lock
@@ -13,9 +14,20 @@ StartXvfb() {
   exec 8>&-
   return "$status"
 }
+# StopXvfb: ends the server of StartXvfb and waits until it is gone.
+StopXvfb() {
+  [ -n "${xvfb:-}" ] || return 0
+  exec 8>>/tmp/tessaglyph-xvfb-start.lock
+  flock 8
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=""
+  flock -u 8
+  exec 8>&-
+}
 StartXvfbAlone() {
   local work="$1"
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$work/display" 8>&- >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$work/display" 8>&- >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   for _ in $(seq 300); do
     [ -s "$work/display" ] && break
@@ -37,7 +49,7 @@ StartXvfbAlone() {
 # folder go.
 X11Cleanup() {
   [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  StopXvfb
   rm -rf "$work"
 }
 X11Work() {
