@@ -21,22 +21,8 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-# Runs a command once; prints "SECONDS KILOBYTES STATUS" (its CPU time, user
-# and system, its peak memory and its exit status) from the kernel's account
-# of the child. The account before the run is taken off: a launcher in front
-# of python3 leaves its own children's time there.
-measure() {
-  python3 -c '
-import resource, subprocess, sys
-def cpu():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
-before = cpu()
-with open(sys.argv[1], "wb") as err:
-    code = subprocess.call(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=err)
-peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-print("%.4f %d %d" % (cpu() - before, peak, code))' "$work/err" "$@"
-}
+source "$root/bench/measure.sh"
+measure() { MeasureRun "$work/err" "$@"; }
 
 # table NAME COMMAND...: the command run with --size N for every size in turn.
 table() {

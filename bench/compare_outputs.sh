@@ -18,25 +18,14 @@ QT_QPA_PLATFORM=offscreen "$build/make-samples" --photo 4000 3000 "$photo"
 QT_QPA_PLATFORM=offscreen "$build/make-samples" --photo 1000 10000 "$tall"
 
 median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-# Runs a command once; prints "SECONDS KILOBYTES" (its CPU time, user and
-# system, and its peak memory), from the kernel's account of the child. The
-# account before the run is taken off: a launcher in front of python3 leaves
-# its own children's time there.
+source "$root/bench/measure.sh"
+# Runs a command once; prints "SECONDS KILOBYTES" (MeasureRun), or shows its
+# error and fails.
 measure() {
-  python3 -c '
-import resource, subprocess, sys
-def cpu():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
-before = cpu()
-with open(sys.argv[1], "wb") as err:
-    code = subprocess.call(sys.argv[2:], stdout=subprocess.DEVNULL, stderr=err)
-usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-print("%.4f %d" % (cpu() - before, usage.ru_maxrss))
-sys.exit(code)' "$work/err" "$@" || {
-    cat "$work/err" >&2
-    return 1
-  }
+  local seconds kilobytes status
+  read -r seconds kilobytes status < <(MeasureRun "$work/err" "$@")
+  [ "$status" = 0 ] || { cat "$work/err" >&2; return 1; }
+  echo "$seconds $kilobytes"
 }
 # job NAME ARGS...: the converter's median figures, and the other's.
 job() {
