@@ -49,6 +49,21 @@ inline QImage Gradient(int width, int height) {
     return image;
 }
 
+// An image whose pixel (x, y) is pixel(x, y, random): random is the next
+// value of one linear congruential sequence from seed, a new one each pixel,
+// row by row.
+template <typename Pixel>
+inline QImage Noise(int width, int height, QImage::Format format, quint32 seed, Pixel pixel) {
+    QImage image(width, height, format);
+    quint32 state = seed;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            image.setPixel(x, y, pixel(x, y, state));
+        }
+    return image;
+}
+
 // The mean absolute difference of two images of one size, per channel.
 inline double MeanDifference(const QImage& a, const QImage& b) {
     double sum = 0;

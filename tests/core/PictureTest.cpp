@@ -544,15 +544,10 @@ TEST_F(PictureFiles, PlainPngsGiveTheSamePixelsAsInterlacedOnes) {
     // Plain files are inflated and unfiltered apart from libpng, interlaced
     // ones by libpng: every sample must agree, through every row filter
     // (noise makes the writer choose all five) and every sample depth.
-    QImage noise(97, 61, QImage::Format_ARGB32);
-    quint32 state = 7;
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x) {
-            state = state * 1103515245u + 12345u;
-            const int grain = int(state >> 27);
-            noise.setPixel(
-                x, y, qRgba(x * 2 + grain, y * 4 - grain, (x ^ y) & 0xFF, (x * y + grain) & 0xFF));
-        }
+    const QImage noise = Noise(97, 61, QImage::Format_ARGB32, 7, [](int x, int y, quint32 random) {
+        const int grain = int(random >> 27);
+        return qRgba(x * 2 + grain, y * 4 - grain, (x ^ y) & 0xFF, (x * y + grain) & 0xFF);
+    });
     for (const QImage::Format format :
          {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_RGBA64, QImage::Format_RGBX64,
           QImage::Format_Grayscale8, QImage::Format_Grayscale16}) {

@@ -447,13 +447,8 @@ TEST(Images, GifPixelsTakeTheirNearestPaletteColour) {
     // Colours from every part of the cube, far more than 256: each pixel's
     // colour in the file is the palette's nearest to its own, green weighing
     // most, red least (2, 4, 3), as the palette's own colours were chosen.
-    QImage image(200, 100, QImage::Format_RGB32);
-    quint32 state = 99;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            image.setPixel(x, y, state >> 8);
-        }
+    const QImage image = Noise(200, 100, QImage::Format_RGB32, 99,
+                               [](int, int, quint32 random) { return QRgb(random >> 8); });
     const QByteArray gif = tg::EncodeGif(image);
     const QImage back = GiflibDecoded(gif);
     ASSERT_EQ(back.size(), image.size());
