@@ -108,8 +108,8 @@ done
 # The formats that Qt's readers decode whole: at their limit (49 MP, 24 MP
 # for GIF) and just over it, made from a PNG by ImageMagick.
 if command -v convert >/dev/null; then
-  for spec in "bmp 7000 7000" "tif 7000 7000" "webp 7000 7000" "gif 4900 4900" "bmp 7200 7200"; do
-    set -- $spec
+  for made in "bmp 7000 7000" "tif 7000 7000" "webp 7000 7000" "gif 4900 4900" "bmp 7200 7200"; do
+    set -- $made
     "$build/make-hostile" --big "$2" "$3" "$work/source.png"
     picture="$work/picture-$2.$1"
     convert "$work/source.png" "$picture" 2>/dev/null || continue
