@@ -10,6 +10,7 @@
 #include "app/FormLanguage.h"
 #include "app/OneCharacterBox.h"
 #include "app/PictureFormats.h"
+#include "app/RowsDocumentLayout.h"
 #include "app/ScreenPlacement.h"
 #include "common/AppFolders.h"
 #include "common/Product.h"
@@ -517,6 +518,7 @@ void TForm1::BuildTextPage() {
     RichEditText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEditText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEditText->setFont(tg::BannerBoxFont());
+    RichEditText->document()->setDocumentLayout(new RowsDocumentLayout(RichEditText->document()));
     textLayout->addWidget(RichEditText);
 }
 

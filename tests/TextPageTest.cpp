@@ -4,19 +4,23 @@
 #include "tests/ShellSupport.h"
 #include "tests/TestSupport.h"
 
+#include "app/RowsDocumentLayout.h"
 #include "common/TextCodec.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <memory>
 
 namespace {
 
@@ -444,6 +448,71 @@ TEST(BannerCommand, AnyInstalledFamilyAndANamedFallback) {
     EXPECT_TRUE(missing.Err.startsWith(
         "tessaglyph-banner: font family 'No Such Family 42' not found; using '"))
         << missing.Err.toStdString();
+}
+
+// The box lays out only the rows it paints, yet draws them where Qt's own
+// layout of the same document does, and the mouse and the cursor keys find
+// the same cells in it: for rows of one advance, drawn a visible piece at a
+// time, and for rows of other characters, laid out whole.
+TEST_F(TextPage, BoxDrawsAndHitsItsRowsAsQtsOwnLayout) {
+    for (const QString& background : {QStringLiteral("."), QStringLiteral(u"\u2588")}) {
+        SCOPED_TRACE(background.toStdString());
+        Form->EditCharBG->setText(background);
+        Type(*Form, QStringLiteral("Hi!"));
+        QTextDocument* document = Form->RichEditText->document();
+        QAbstractTextDocumentLayout* ours = document->documentLayout();
+        ASSERT_NE(qobject_cast<RowsDocumentLayout*>(ours), nullptr);
+        std::unique_ptr<QTextDocument> copy(document->clone());
+        copy->setDefaultFont(document->defaultFont());
+        QTextOption option = copy->defaultTextOption();
+        option.setWrapMode(QTextOption::NoWrap);
+        copy->setDefaultTextOption(option);
+        copy->setPageSize(QSizeF(0, -1));
+        QAbstractTextDocumentLayout* qts = copy->documentLayout();
+        ASSERT_GE(document->blockCount(), 5);
+
+        const QSizeF size = qts->documentSize();
+        EXPECT_NEAR(ours->documentSize().width(), size.width(), 1.0);
+        EXPECT_NEAR(ours->documentSize().height(), size.height(), 1.0);
+        const auto paint = [&](QAbstractTextDocumentLayout* layout) {
+            QImage image(size.toSize(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.palette.setColor(QPalette::Text, Qt::black);
+            context.clip = QRectF(QPointF(0, 0), size);
+            layout->draw(&painter, context);
+            return image;
+        };
+        const QImage drawn = paint(ours);
+        const QImage expected = paint(qts);
+        qsizetype dark = 0, differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const int a = qGray(drawn.pixel(x, y)), b = qGray(expected.pixel(x, y));
+                dark += b < 128;
+                differing += std::abs(a - b) > 64;
+            }
+        EXPECT_GT(dark, 100);
+        EXPECT_LE(differing, dark / 100);
+
+        const QString& row = document->begin().text();
+        for (const int line : {0, document->blockCount() / 2, document->blockCount() - 1}) {
+            const QRectF rect = qts->blockBoundingRect(copy->findBlockByNumber(line));
+            EXPECT_NEAR(ours->blockBoundingRect(document->findBlockByNumber(line)).top(),
+                        rect.top(), 0.5);
+            for (const int column : {0, 3, int(row.size()) / 2, int(row.size()) - 1}) {
+                const QPointF point(rect.left() + (column + 0.4) * size.width() / row.size(),
+                                    rect.center().y());
+                EXPECT_EQ(ours->hitTest(point, Qt::FuzzyHit), qts->hitTest(point, Qt::FuzzyHit))
+                    << line << " " << column;
+            }
+        }
+        QTextCursor cursor(document);
+        cursor.setPosition(document->findBlockByNumber(1).position() + 5);
+        cursor.movePosition(QTextCursor::Down);
+        EXPECT_EQ(cursor.position(), document->findBlockByNumber(2).position() + 5);
+    }
 }
 
 using TextPageStart = ShellTest;
