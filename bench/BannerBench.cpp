@@ -66,7 +66,7 @@ void Keystroke(benchmark::State& state) {
                        .arg(form.RichEditText->document()->blockCount())
                        .toStdString());
 }
-BENCHMARK(Keystroke)->Arg(8)->Arg(36)->Arg(72)->Unit(benchmark::kMillisecond);
+BENCHMARK(Keystroke)->Arg(8)->Arg(36)->Arg(72)->Arg(200)->Unit(benchmark::kMillisecond);
 
 // The widget-free part alone: drawing the text and walking its pixels.
 void RenderRows(benchmark::State& state) {
