@@ -10,6 +10,7 @@
 #include "app/FormLanguage.h"
 #include "app/OneCharacterBox.h"
 #include "app/PictureFormats.h"
+#include "app/PicturePreview.h"
 #include "app/RowsDocumentLayout.h"
 #include "app/ScreenPlacement.h"
 #include "common/AppFolders.h"
@@ -130,39 +131,15 @@ void AddPicturePreview(QFileDialog* dialog) {
     auto* grid = qobject_cast<QGridLayout*>(dialog->layout());
     if (grid == nullptr)
         return;
-    auto* preview = Named(new QLabel(dialog), "Preview");
-    preview->setFixedSize(160, 160);
-    preview->setAlignment(Qt::AlignCenter);
-    preview->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* preview = Named(new PicturePreview(dialog), "Preview");
     grid->addWidget(preview, 1, grid->columnCount(), 2, 1);
-    const auto show = [preview](const QString& path) {
-        // Through the picture's own readers, with their checks: only the
-        // level of the picture that fills the preview is made, and a
-        // picture of more than 100 megapixels is not shown (its reading
-        // would hold the dialog).
-        tg::PictureRequest request;
-        request.TargetWidth = preview->width();
-        request.Cover = [preview](QSize size) {
-            return size.scaled(preview->size(), Qt::KeepAspectRatio);
-        };
-        request.Refusal = [](QSize size) {
-            return qint64(size.width()) * size.height() > 100'000'000 ? QStringLiteral("large")
-                                                                      : QString();
-        };
-        const QImage image =
-            QFileInfo(path).isFile() ? tg::LoadPicture(path, request).Image : QImage();
-        preview->setPixmap(
-            image.isNull() ? QPixmap()
-                           : QPixmap::fromImage(image.scaled(preview->size(), Qt::KeepAspectRatio,
-                                                             Qt::SmoothTransformation)));
-    };
-    QObject::connect(dialog, &QFileDialog::currentChanged, preview, show);
+    QObject::connect(dialog, &QFileDialog::currentChanged, preview, &PicturePreview::Show);
     // A typed name shows its picture, or none: never the one chosen before.
     if (auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        QObject::connect(nameBox, &QLineEdit::textChanged, preview,
-                         [dialog, show](const QString& name) {
-                             show(name.isEmpty() ? QString() : dialog->directory().filePath(name));
-                         });
+        QObject::connect(
+            nameBox, &QLineEdit::textChanged, preview, [dialog, preview](const QString& name) {
+                preview->Show(name.isEmpty() ? QString() : dialog->directory().filePath(name));
+            });
 }
 
 // Large enough for the folder path and a name, size, type and date column

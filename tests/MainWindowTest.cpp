@@ -3,6 +3,7 @@
 #include "app/DialogSeam.h"
 #include "app/FileDropTarget.h"
 #include "app/FormLanguage.h"
+#include "app/PicturePreview.h"
 #include "common/AppError.h"
 #include "convert/Symbols.h"
 #include "tests/TestSupport.h"
@@ -231,7 +232,8 @@ TEST_F(MainWindow, OpenLoadsSizesAndRenders) {
         EXPECT_EQ(files.selectedNameFilter(), "All Pictures");
         emit files.currentChanged(path); // the cursor on the file shows its preview
         auto* preview = files.findChild<QLabel*>("Preview");
-        EXPECT_TRUE(preview != nullptr && !preview->pixmap().isNull());
+        EXPECT_TRUE(preview != nullptr &&
+                    WaitUntil([preview] { return !preview->pixmap().isNull(); }));
         files.selectFile(path);
         static_cast<QDialog&>(files).accept();
         return files.result();
@@ -414,14 +416,33 @@ TEST_F(MainWindow, FileDialogsShowTheirColumnsInFullAndThePreviewFollowsTheName)
         dialog->hide();
     }
 
-    // Reopened, the dialog previews what is typed, or nothing.
+    // Reopened, the dialog previews what is typed, or nothing. Pictures are
+    // read in the background: the name typed last shows, and a picture
+    // still being read when another name is typed never does.
+    WritePicture("images/large.png", Solid(4000, 3000, Qt::blue));
     Dialogs->Then([](QDialog& dialog) {
         auto* nameBox = dialog.findChild<QLineEdit*>("fileNameEdit");
-        auto* preview = dialog.findChild<QLabel*>("Preview");
+        auto* preview = dialog.findChild<PicturePreview*>("Preview");
+        const auto shows = [preview] {
+            const QImage image = preview->pixmap().toImage();
+            return image.isNull() ? QColor() : image.pixelColor(image.rect().center());
+        };
         nameBox->setText("second.png");
-        EXPECT_FALSE(preview->pixmap().isNull());
+        EXPECT_TRUE(WaitUntil([preview] { return !preview->Reading(); }));
+        EXPECT_EQ(shows(), QColor(Qt::red));
         nameBox->setText("nothing.png");
         EXPECT_TRUE(preview->pixmap().isNull());
+        nameBox->setText("large.png");
+        EXPECT_TRUE(preview->Reading());
+        EXPECT_TRUE(preview->pixmap().isNull());
+        nameBox->setText("second.png");
+        EXPECT_TRUE(WaitUntil([preview] { return !preview->Reading(); }));
+        QThread::msleep(300); // the large picture's reading ends unseen
+        QApplication::processEvents();
+        EXPECT_EQ(shows(), QColor(Qt::red));
+        nameBox->setText("large.png");
+        EXPECT_TRUE(WaitUntil([preview] { return !preview->Reading(); }));
+        EXPECT_EQ(shows(), QColor(Qt::blue));
         return int(QDialog::Rejected);
     });
     Form->OpenImage();

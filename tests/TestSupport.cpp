@@ -2,11 +2,14 @@
 
 #include "app/DialogSeam.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 
 DialogScript::DialogScript() {
     SetModalRunner([this](QDialog& dialog) {
@@ -96,4 +99,15 @@ ConverterRun RunProgram(const QString& name, const QStringList& arguments,
     run.Out = process.readAllStandardOutput();
     run.Err = process.readAllStandardError();
     return run;
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(10000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
 }

@@ -65,3 +65,7 @@ ConverterRun RunConverter(const QStringList& arguments);
 // variables are NAME=VALUE, set beside the environment.
 ConverterRun RunProgram(const QString& name, const QStringList& arguments,
                         const QStringList& variables = {});
+
+// Runs the event loop until done() holds, for up to ten seconds; says
+// whether it came to hold.
+bool WaitUntil(const std::function<bool()>& done);
