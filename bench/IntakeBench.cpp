@@ -69,6 +69,35 @@ void OpenToRender(benchmark::State& state) {
 }
 BENCHMARK(OpenToRender)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A 20000 x 20000 PNG (400 megapixels, every row under the Paeth filter),
+// made once by make-hostile beside this program; TESSAGLYPH_LARGE names
+// another picture.
+const QString& LargePath() {
+    static const QString path = [] {
+        if (qEnvironmentVariableIsSet("TESSAGLYPH_LARGE"))
+            return qEnvironmentVariable("TESSAGLYPH_LARGE");
+        const QString file = Folder->filePath(QStringLiteral("large.png"));
+        const QString maker =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../make-hostile");
+        if (QProcess::execute(maker, {QStringLiteral("--big"), QStringLiteral("20000"),
+                                      QStringLiteral("20000"), file}) != 0)
+            qFatal("make-hostile could not make the large picture");
+        return file;
+    }();
+    return path;
+}
+
+// "Open" of that picture up to the rendered result: the reading keeps the
+// levels the page can use (up to 100 megapixels for the styles' samples).
+void OpenLargeToRender(benchmark::State& state) {
+    TForm1& form = Window();
+    const QString& path = LargePath();
+    for (auto _ : state)
+        OpenThroughTheDialog(form, path);
+    state.counters["lines"] = double(form.ArtLines.size());
+}
+BENCHMARK(OpenLargeToRender)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+
 // (b) One size-slider step at width 300 with that photo loaded.
 void SizeSliderStep(benchmark::State& state) {
     TForm1& form = Window();

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <emmintrin.h>
 #include <isa-l/igzip_lib.h>
 #include <memory>
 #include <new>
 #include <png.h>
+#include <smmintrin.h>
+#include <utility>
 #include <vector>
 
 namespace tg {
@@ -149,6 +150,192 @@ void UnPaethRows(size_t step, const uchar* const* sources, uchar* const* rows, c
         return UnPaeth<6, N>(sources, rows, prior, length);
     default:
         return UnPaeth<8, N>(sources, rows, prior, length);
+    }
+}
+
+// The Paeth filter undone for up to four rows at once in byte lanes, where
+// the processor has SSE4.1. One register holds a pixel of each row, in a
+// slot of four bytes (eight for 16-bit samples: two rows), row k a pixel
+// behind row k - 1: the pixel above each one is then the one just made for
+// the row before, one slot down, and the one above left is the one above at
+// the step before. Every byte is worked out on its own, so the spare bytes of
+// a slot (a pixel of three bytes in four) carry nothing into the others.
+// Before its first pixel a row's slot holds zeros, which is what the filter
+// takes left of a row. |b - c| and |a - c| come from saturated differences;
+// |a + b - 2c| is their sum where b - c and a - c have the same sign (its
+// saturation at 255 changes no comparison with the other two, which are at
+// most 255) and the difference of the two otherwise.
+// Reads and writes a whole slot at every pixel: the buffers have room past
+// their end, and a row's spare bytes are written over by its next pixel.
+__attribute__((target("sse4.1"))) inline __m128i PaethBytes(__m128i x, __m128i a, __m128i b,
+                                                            __m128i c) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i cb = _mm_subs_epu8(c, b), ca = _mm_subs_epu8(c, a);
+    const __m128i pa = _mm_or_si128(_mm_subs_epu8(b, c), cb);
+    const __m128i pb = _mm_or_si128(_mm_subs_epu8(a, c), ca);
+    const __m128i opposite = _mm_xor_si128(_mm_cmpeq_epi8(cb, zero), _mm_cmpeq_epi8(ca, zero));
+    const __m128i pc =
+        _mm_blendv_epi8(_mm_adds_epu8(pa, pb),
+                        _mm_or_si128(_mm_subs_epu8(pa, pb), _mm_subs_epu8(pb, pa)), opposite);
+    const __m128i least = _mm_min_epu8(pa, _mm_min_epu8(pb, pc));
+    const __m128i nearest = _mm_blendv_epi8(_mm_blendv_epi8(c, b, _mm_cmpeq_epi8(pb, least)), a,
+                                            _mm_cmpeq_epi8(pa, least));
+    return _mm_add_epi8(x, nearest);
+}
+
+template <size_t Slot> __attribute__((target("sse4.1"))) inline __m128i LoadSlot(const uchar* p) {
+    if constexpr (Slot == 4) {
+        int v;
+        std::memcpy(&v, p, 4);
+        return _mm_cvtsi32_si128(v);
+    } else {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    }
+}
+
+template <size_t Slot, int K>
+__attribute__((target("sse4.1"))) inline void StoreSlot(uchar* p, __m128i v) {
+    if constexpr (Slot == 4) {
+        const int lane = _mm_extract_epi32(v, K);
+        std::memcpy(p, &lane, 4);
+    } else if constexpr (K == 0) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_unpackhi_epi64(v, v));
+    }
+}
+
+// Step t of a wave over N rows: row k makes its pixel t - k from its
+// filtered bytes at in[k] (at source[k] + (t - k) * Step), writing it at
+// out[k]; has tells which rows have a pixel at that step (all but before
+// their first and past their last). left and aboveLeft carry the pixels
+// left of and above left of every row's next one.
+template <size_t Slot, int N>
+__attribute__((target("sse4.1"), always_inline)) inline void
+WaveStep(__m128i& left, __m128i& aboveLeft, const uchar* above, const uchar* const* in,
+         uchar* const* out, const bool* has) {
+    __m128i b = _mm_slli_si128(left, Slot);
+    if (has[0])
+        b = _mm_or_si128(b, LoadSlot<Slot>(above));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i x0 = has[0] ? LoadSlot<Slot>(in[0]) : zero;
+    const __m128i x1 = N > 1 && has[1] ? LoadSlot<Slot>(in[1]) : zero;
+    const __m128i x2 = N > 2 && has[2] ? LoadSlot<Slot>(in[2]) : zero;
+    const __m128i x3 = N > 3 && has[3] ? LoadSlot<Slot>(in[3]) : zero;
+    const __m128i x =
+        Slot == 4 ? _mm_unpacklo_epi64(_mm_unpacklo_epi32(x0, x1), _mm_unpacklo_epi32(x2, x3))
+                  : _mm_unpacklo_epi64(x0, x1);
+    left = PaethBytes(x, left, b, aboveLeft);
+    aboveLeft = b;
+    if (has[0])
+        StoreSlot<Slot, 0>(out[0], left);
+    if constexpr (N > 1)
+        if (has[1])
+            StoreSlot<Slot, 1>(out[1], left);
+    if constexpr (N > 2)
+        if (has[2])
+            StoreSlot<Slot, 2>(out[2], left);
+    if constexpr (N > 3)
+        if (has[3])
+            StoreSlot<Slot, 3>(out[3], left);
+}
+
+// Step t of a wave where some rows have no pixel.
+template <size_t Step, size_t Slot, int N>
+__attribute__((target("sse4.1"), always_inline)) inline void
+WaveEdgeStep(__m128i& left, __m128i& aboveLeft, ptrdiff_t t, ptrdiff_t width,
+             const uchar* const* sources, uchar* const* rows, const uchar* prior) {
+    const uchar* in[4] = {};
+    uchar* out[4] = {};
+    bool has[4] = {};
+    for (int k = 0; k < N; ++k) {
+        has[k] = t >= k && t - k < width;
+        if (has[k]) {
+            in[k] = sources[k] + (t - k) * ptrdiff_t(Step);
+            out[k] = rows[k] + (t - k) * ptrdiff_t(Step);
+        }
+    }
+    WaveStep<Slot, N>(left, aboveLeft, prior + t * ptrdiff_t(Step), in, out, has);
+}
+
+// N consecutive rows under the Paeth filter, Step bytes a pixel; prior is
+// the row above the first, unfiltered.
+template <size_t Step, size_t Slot, int N>
+__attribute__((target("sse4.1"))) void UnPaethWave(const uchar* const* sources, uchar* const* rows,
+                                                   const uchar* prior, size_t length) {
+    static_assert(Step <= Slot && N * Slot <= 16);
+    const ptrdiff_t width = ptrdiff_t(length / Step);
+    __m128i left = _mm_setzero_si128(), aboveLeft = left;
+    // Every row has its pixel from step N - 1 up to the row's width.
+    const ptrdiff_t steps = width + N - 1, plainTo = std::max<ptrdiff_t>(N - 1, width);
+    ptrdiff_t t = 0;
+    for (; t < std::min<ptrdiff_t>(N - 1, steps); ++t)
+        WaveEdgeStep<Step, Slot, N>(left, aboveLeft, t, width, sources, rows, prior);
+    if (t < plainTo) {
+        const bool all[4] = {true, true, true, true};
+        const uchar* i0 = sources[0] + t * ptrdiff_t(Step);
+        const uchar* i1 = N > 1 ? sources[1] + (t - 1) * ptrdiff_t(Step) : nullptr;
+        const uchar* i2 = N > 2 ? sources[2] + (t - 2) * ptrdiff_t(Step) : nullptr;
+        const uchar* i3 = N > 3 ? sources[3] + (t - 3) * ptrdiff_t(Step) : nullptr;
+        uchar* o0 = rows[0] + t * ptrdiff_t(Step);
+        uchar* o1 = N > 1 ? rows[1] + (t - 1) * ptrdiff_t(Step) : nullptr;
+        uchar* o2 = N > 2 ? rows[2] + (t - 2) * ptrdiff_t(Step) : nullptr;
+        uchar* o3 = N > 3 ? rows[3] + (t - 3) * ptrdiff_t(Step) : nullptr;
+        const uchar* above = prior + t * ptrdiff_t(Step);
+        for (; t < plainTo; ++t) {
+            const uchar* const here[4] = {i0, i1, i2, i3};
+            uchar* const there[4] = {o0, o1, o2, o3};
+            WaveStep<Slot, N>(left, aboveLeft, above, here, there, all);
+            i0 += Step, i1 += Step, i2 += Step, i3 += Step;
+            o0 += Step, o1 += Step, o2 += Step, o3 += Step;
+            above += Step;
+        }
+    }
+    for (; t < steps; ++t)
+        WaveEdgeStep<Step, Slot, N>(left, aboveLeft, t, width, sources, rows, prior);
+}
+
+template <size_t Slot, int N>
+void UnPaethWaveRows(size_t step, const uchar* const* sources, uchar* const* rows,
+                     const uchar* prior, size_t length) {
+    switch (step) {
+    case 1:
+        return UnPaethWave<1, Slot, N>(sources, rows, prior, length);
+    case 2:
+        return UnPaethWave<2, Slot, N>(sources, rows, prior, length);
+    case 3:
+        return UnPaethWave<3, Slot, N>(sources, rows, prior, length);
+    default:
+        return UnPaethWave<4, Slot, N>(sources, rows, prior, length);
+    }
+}
+
+const bool HasSse41 = __builtin_cpu_supports("sse4.1");
+
+// The rows a wave takes at once for pixels of this many bytes.
+size_t WaveRows(size_t step) {
+    return step <= 4 ? 4 : 2;
+}
+
+// n (at most WaveRows) consecutive rows under the Paeth filter.
+void UnPaethWaves(size_t step, size_t n, const uchar* const* sources, uchar* const* rows,
+                  const uchar* prior, size_t length) {
+    if (step > 4) {
+        if (n == 1)
+            return step == 6 ? UnPaethWave<6, 8, 1>(sources, rows, prior, length)
+                             : UnPaethWave<8, 8, 1>(sources, rows, prior, length);
+        return step == 6 ? UnPaethWave<6, 8, 2>(sources, rows, prior, length)
+                         : UnPaethWave<8, 8, 2>(sources, rows, prior, length);
+    }
+    switch (n) {
+    case 1:
+        return UnPaethWaveRows<4, 1>(step, sources, rows, prior, length);
+    case 2:
+        return UnPaethWaveRows<4, 2>(step, sources, rows, prior, length);
+    case 3:
+        return UnPaethWaveRows<4, 3>(step, sources, rows, prior, length);
+    default:
+        return UnPaethWaveRows<4, 4>(step, sources, rows, prior, length);
     }
 }
 
@@ -356,6 +543,19 @@ QString ReadPlainRows(QIODevice& device, quint32 firstLength, const PlainRows& p
             const uchar* source = rows.data() + i * stride;
             uchar* row = unfiltered.data() + i * spaced + 1;
             const uchar* prior = i == 0 ? last.data() + 1 : row - spaced;
+            if (HasSse41 && source[0] == 4) {
+                // Runs of rows under the Paeth filter go in waves.
+                const uchar* sources[4];
+                uchar* outputs[4];
+                size_t n = 0;
+                for (; n < WaveRows(step) && i + n < count && source[n * stride] == 4; ++n) {
+                    sources[n] = source + n * stride + 1;
+                    outputs[n] = row + n * spaced;
+                }
+                UnPaethWaves(step, n, sources, outputs, prior, stride - 1);
+                i += n;
+                continue;
+            }
             // Runs of rows under the Paeth filter go four or two at a time.
             size_t run = 1;
             while (run < 4 && i + run < count && source[0] == 4 && source[run * stride] == 4)

@@ -584,7 +584,7 @@ TEST_F(PictureFiles, PngRowFiltersAreUndoneAsLibpngUndoesThem) {
         palette += QByteArray(1, char(i * 16)) + char(255 - i * 9) + char(i * i);
     const auto png = [&](int width, int height, int depth, int type, const QByteArray& filters,
                          const QByteArray& extra = {}) {
-        static const int Channels[] = {1, 0, 3, 1};
+        static const int Channels[] = {1, 0, 3, 1, 2, 0, 4};
         const int rowBytes = (width * Channels[type] * depth + 7) / 8;
         quint32 state = 99;
         QByteArray rows;
@@ -612,6 +612,14 @@ TEST_F(PictureFiles, PngRowFiltersAreUndoneAsLibpngUndoesThem) {
         {5000, 8, 0, 0, {}},
         {1500, 16, 2, 1, {}},
         {31, 8, 2, 0, {}},
+        {1, 8, 2, 0, {}},
+        {2, 8, 2, 0, {}},
+        {3, 8, 0, 0, {}},
+        {1203, 8, 6, 0, {}},
+        {2, 8, 6, 0, {}},
+        {901, 8, 4, 0, {}},
+        {3, 16, 6, 1, {}},
+        {777, 16, 0, 1, {}},
         {37, 1, 0, 0, {}},
         {33, 2, 0, 1, chunk("tRNS", QByteArray("\0\x01", 2))},
         {35, 4, 3, 1, chunk("PLTE", palette.left(48)) + chunk("tRNS", alphas)},
