@@ -2,14 +2,14 @@
 
 #include <QIODevice>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 #include <isa-l/igzip_lib.h>
 #include <memory>
 #include <new>
 #include <png.h>
-#include <smmintrin.h>
-#include <utility>
 #include <vector>
 
 namespace tg {
@@ -153,37 +153,40 @@ void UnPaethRows(size_t step, const uchar* const* sources, uchar* const* rows, c
     }
 }
 
-// The Paeth filter undone for up to four rows at once in byte lanes, where
-// the processor has SSE4.1. One register holds a pixel of each row, in a
-// slot of four bytes (eight for 16-bit samples: two rows), row k a pixel
-// behind row k - 1: the pixel above each one is then the one just made for
-// the row before, one slot down, and the one above left is the one above at
-// the step before. Every byte is worked out on its own, so the spare bytes of
-// a slot (a pixel of three bytes in four) carry nothing into the others.
-// Before its first pixel a row's slot holds zeros, which is what the filter
-// takes left of a row. |b - c| and |a - c| come from saturated differences;
-// |a + b - 2c| is their sum where b - c and a - c have the same sign (its
-// saturation at 255 changes no comparison with the other two, which are at
-// most 255) and the difference of the two otherwise.
+// The Paeth filter undone in waves of up to eight rows in byte lanes, where
+// the processor has AVX2. One register holds a pixel of each row, in a slot
+// of four bytes (eight for 16-bit samples: four rows), row k a pixel behind
+// row k - 1: the pixel above each one is then the one just made for the row
+// before, one slot down, and the one above left is the one above at the step
+// before. Every byte is worked out on its own, so the spare bytes of a slot
+// (a pixel of three bytes in four) carry nothing into the others. Before its
+// first pixel a row's slot holds zeros, which is what the filter takes left
+// of a row, and past its last pixel a row's slot feeds only slots past the
+// last pixel of the rows below.
+// |b - c| and |a - c| come from saturated differences; |a + b - 2c| is their
+// sum where b - c and a - c have the same sign (its saturation at 255 changes
+// no comparison with the other two, which are at most 255) and the
+// difference of the two otherwise.
 // Reads and writes a whole slot at every pixel: the buffers have room past
 // their end, and a row's spare bytes are written over by its next pixel.
-__attribute__((target("sse4.1"))) inline __m128i PaethBytes(__m128i x, __m128i a, __m128i b,
-                                                            __m128i c) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i cb = _mm_subs_epu8(c, b), ca = _mm_subs_epu8(c, a);
-    const __m128i pa = _mm_or_si128(_mm_subs_epu8(b, c), cb);
-    const __m128i pb = _mm_or_si128(_mm_subs_epu8(a, c), ca);
-    const __m128i opposite = _mm_xor_si128(_mm_cmpeq_epi8(cb, zero), _mm_cmpeq_epi8(ca, zero));
-    const __m128i pc =
-        _mm_blendv_epi8(_mm_adds_epu8(pa, pb),
-                        _mm_or_si128(_mm_subs_epu8(pa, pb), _mm_subs_epu8(pb, pa)), opposite);
-    const __m128i least = _mm_min_epu8(pa, _mm_min_epu8(pb, pc));
-    const __m128i nearest = _mm_blendv_epi8(_mm_blendv_epi8(c, b, _mm_cmpeq_epi8(pb, least)), a,
-                                            _mm_cmpeq_epi8(pa, least));
-    return _mm_add_epi8(x, nearest);
+__attribute__((target("avx2"))) inline __m256i PaethBytes(__m256i x, __m256i a, __m256i b,
+                                                          __m256i c) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i cb = _mm256_subs_epu8(c, b), ca = _mm256_subs_epu8(c, a);
+    const __m256i pa = _mm256_or_si256(_mm256_subs_epu8(b, c), cb);
+    const __m256i pb = _mm256_or_si256(_mm256_subs_epu8(a, c), ca);
+    const __m256i opposite =
+        _mm256_xor_si256(_mm256_cmpeq_epi8(cb, zero), _mm256_cmpeq_epi8(ca, zero));
+    const __m256i pc = _mm256_blendv_epi8(
+        _mm256_adds_epu8(pa, pb),
+        _mm256_or_si256(_mm256_subs_epu8(pa, pb), _mm256_subs_epu8(pb, pa)), opposite);
+    const __m256i least = _mm256_min_epu8(pa, _mm256_min_epu8(pb, pc));
+    const __m256i nearest = _mm256_blendv_epi8(
+        _mm256_blendv_epi8(c, b, _mm256_cmpeq_epi8(pb, least)), a, _mm256_cmpeq_epi8(pa, least));
+    return _mm256_add_epi8(x, nearest);
 }
 
-template <size_t Slot> __attribute__((target("sse4.1"))) inline __m128i LoadSlot(const uchar* p) {
+template <size_t Slot> __attribute__((target("avx2"))) inline __m128i LoadSlot(const uchar* p) {
     if constexpr (Slot == 4) {
         int v;
         std::memcpy(&v, p, 4);
@@ -193,149 +196,147 @@ template <size_t Slot> __attribute__((target("sse4.1"))) inline __m128i LoadSlot
     }
 }
 
+// Slot K of a wave's register to p.
 template <size_t Slot, int K>
-__attribute__((target("sse4.1"))) inline void StoreSlot(uchar* p, __m128i v) {
+__attribute__((target("avx2"), always_inline)) inline void StoreSlot(uchar* p, __m256i v) {
+    constexpr int PerHalf = 16 / int(Slot);
+    const __m128i half = K < PerHalf ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
     if constexpr (Slot == 4) {
-        const int lane = _mm_extract_epi32(v, K);
+        const int lane = _mm_extract_epi32(half, K % PerHalf);
         std::memcpy(p, &lane, 4);
-    } else if constexpr (K == 0) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    } else if constexpr (K % PerHalf == 0) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), half);
     } else {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_unpackhi_epi64(v, v));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_unpackhi_epi64(half, half));
     }
 }
 
-// Step t of a wave over N rows: row k makes its pixel t - k from its
-// filtered bytes at in[k] (at source[k] + (t - k) * Step), writing it at
-// out[k]; has tells which rows have a pixel at that step (all but before
-// their first and past their last). left and aboveLeft carry the pixels
-// left of and above left of every row's next one.
-template <size_t Slot, int N>
-__attribute__((target("sse4.1"), always_inline)) inline void
-WaveStep(__m128i& left, __m128i& aboveLeft, const uchar* above, const uchar* const* in,
-         uchar* const* out, const bool* has) {
-    __m128i b = _mm_slli_si128(left, Slot);
-    if (has[0])
-        b = _mm_or_si128(b, LoadSlot<Slot>(above));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i x0 = has[0] ? LoadSlot<Slot>(in[0]) : zero;
-    const __m128i x1 = N > 1 && has[1] ? LoadSlot<Slot>(in[1]) : zero;
-    const __m128i x2 = N > 2 && has[2] ? LoadSlot<Slot>(in[2]) : zero;
-    const __m128i x3 = N > 3 && has[3] ? LoadSlot<Slot>(in[3]) : zero;
-    const __m128i x =
-        Slot == 4 ? _mm_unpacklo_epi64(_mm_unpacklo_epi32(x0, x1), _mm_unpacklo_epi32(x2, x3))
-                  : _mm_unpacklo_epi64(x0, x1);
-    left = PaethBytes(x, left, b, aboveLeft);
+// One step of a wave over N rows, for each row k that has a pixel at this
+// step (bit k of has; all of them unless Checked): its filtered bytes at
+// in + k * inStride, the pixel made to out + k * outStride; the pixel above
+// row 0's at above. left and aboveLeft carry the pixels left of and above
+// left of every row's next one.
+template <size_t Slot, int N, bool Checked>
+__attribute__((target("avx2"), always_inline)) inline void
+WaveStep(__m256i& left, __m256i& aboveLeft, const uchar* above, const uchar* in, ptrdiff_t inStride,
+         uchar* out, ptrdiff_t outStride, unsigned has) {
+    const auto on = [has](int k) { return k < N && (!Checked || (has >> k & 1) != 0); };
+    __m128i x[8];
+    for (int k = 0; k < 32 / int(Slot); ++k)
+        x[k] = on(k) ? LoadSlot<Slot>(in + k * inStride) : _mm_setzero_si128();
+    __m128i low, high;
+    if constexpr (Slot == 4) {
+        low = _mm_unpacklo_epi64(_mm_unpacklo_epi32(x[0], x[1]), _mm_unpacklo_epi32(x[2], x[3]));
+        high = _mm_unpacklo_epi64(_mm_unpacklo_epi32(x[4], x[5]), _mm_unpacklo_epi32(x[6], x[7]));
+    } else {
+        low = _mm_unpacklo_epi64(x[0], x[1]);
+        high = _mm_unpacklo_epi64(x[2], x[3]);
+    }
+    // Every row's pixel above: the row before's last, one slot up.
+    __m256i b = _mm256_alignr_epi8(left, _mm256_permute2x128_si256(left, left, 0x08), 16 - Slot);
+    if (on(0))
+        b = _mm256_or_si256(b, _mm256_zextsi128_si256(LoadSlot<Slot>(above)));
+    left = PaethBytes(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), left, b,
+                      aboveLeft);
     aboveLeft = b;
-    if (has[0])
-        StoreSlot<Slot, 0>(out[0], left);
+    if (on(0))
+        StoreSlot<Slot, 0>(out, left);
     if constexpr (N > 1)
-        if (has[1])
-            StoreSlot<Slot, 1>(out[1], left);
+        if (on(1))
+            StoreSlot<Slot, 1>(out + outStride, left);
     if constexpr (N > 2)
-        if (has[2])
-            StoreSlot<Slot, 2>(out[2], left);
+        if (on(2))
+            StoreSlot<Slot, 2>(out + 2 * outStride, left);
     if constexpr (N > 3)
-        if (has[3])
-            StoreSlot<Slot, 3>(out[3], left);
+        if (on(3))
+            StoreSlot<Slot, 3>(out + 3 * outStride, left);
+    if constexpr (N > 4)
+        if (on(4))
+            StoreSlot<Slot, 4>(out + 4 * outStride, left);
+    if constexpr (N > 5)
+        if (on(5))
+            StoreSlot<Slot, 5>(out + 5 * outStride, left);
+    if constexpr (N > 6)
+        if (on(6))
+            StoreSlot<Slot, 6>(out + 6 * outStride, left);
+    if constexpr (N > 7)
+        if (on(7))
+            StoreSlot<Slot, 7>(out + 7 * outStride, left);
 }
 
-// Step t of a wave where some rows have no pixel.
+// N consecutive rows under the Paeth filter, Step bytes a pixel: their
+// filtered bytes from source, sourceStride apart, unfiltered into row,
+// rowStride apart; prior is the row above the first, unfiltered.
 template <size_t Step, size_t Slot, int N>
-__attribute__((target("sse4.1"), always_inline)) inline void
-WaveEdgeStep(__m128i& left, __m128i& aboveLeft, ptrdiff_t t, ptrdiff_t width,
-             const uchar* const* sources, uchar* const* rows, const uchar* prior) {
-    const uchar* in[4] = {};
-    uchar* out[4] = {};
-    bool has[4] = {};
-    for (int k = 0; k < N; ++k) {
-        has[k] = t >= k && t - k < width;
-        if (has[k]) {
-            in[k] = sources[k] + (t - k) * ptrdiff_t(Step);
-            out[k] = rows[k] + (t - k) * ptrdiff_t(Step);
+__attribute__((target("avx2"))) void UnPaethWave(const uchar* source, ptrdiff_t sourceStride,
+                                                 uchar* row, ptrdiff_t rowStride,
+                                                 const uchar* prior, size_t length) {
+    static_assert(Step <= Slot && N * Slot <= 32);
+    const ptrdiff_t width = ptrdiff_t(length / Step), step = ptrdiff_t(Step);
+    // At step t row k makes its pixel t - k, k strides and k pixels back
+    // from pixel t of the first row.
+    const ptrdiff_t inStride = sourceStride - step, outStride = rowStride - step;
+    __m256i left = _mm256_setzero_si256(), aboveLeft = left;
+    // Every row has its pixel from step N - 1 up to the first row's last.
+    const ptrdiff_t steps = width + N - 1, everyFrom = N - 1, everyTo = width;
+    for (ptrdiff_t t = 0; t < steps;) {
+        if (t == everyFrom && t < everyTo) {
+            const uchar* in = source + t * step;
+            uchar* out = row + t * step;
+            const uchar* above = prior + t * step;
+            for (; t < everyTo; ++t, in += step, out += step, above += step)
+                WaveStep<Slot, N, false>(left, aboveLeft, above, in, inStride, out, outStride, 0);
+            continue;
         }
+        unsigned has = 0;
+        for (int k = 0; k < N; ++k)
+            has |= unsigned(t >= k && t - k < width) << k;
+        // Within the buffers of the N rows (prior's has room for one pixel
+        // past its end only).
+        WaveStep<Slot, N, true>(left, aboveLeft, prior + std::min(t, width - 1) * step,
+                                source + t * step, inStride, row + t * step, outStride, has);
+        ++t;
     }
-    WaveStep<Slot, N>(left, aboveLeft, prior + t * ptrdiff_t(Step), in, out, has);
 }
 
-// N consecutive rows under the Paeth filter, Step bytes a pixel; prior is
-// the row above the first, unfiltered.
-template <size_t Step, size_t Slot, int N>
-__attribute__((target("sse4.1"))) void UnPaethWave(const uchar* const* sources, uchar* const* rows,
-                                                   const uchar* prior, size_t length) {
-    static_assert(Step <= Slot && N * Slot <= 16);
-    const ptrdiff_t width = ptrdiff_t(length / Step);
-    __m128i left = _mm_setzero_si128(), aboveLeft = left;
-    // Every row has its pixel from step N - 1 up to the row's width.
-    const ptrdiff_t steps = width + N - 1, plainTo = std::max<ptrdiff_t>(N - 1, width);
-    ptrdiff_t t = 0;
-    for (; t < std::min<ptrdiff_t>(N - 1, steps); ++t)
-        WaveEdgeStep<Step, Slot, N>(left, aboveLeft, t, width, sources, rows, prior);
-    if (t < plainTo) {
-        const bool all[4] = {true, true, true, true};
-        const uchar* i0 = sources[0] + t * ptrdiff_t(Step);
-        const uchar* i1 = N > 1 ? sources[1] + (t - 1) * ptrdiff_t(Step) : nullptr;
-        const uchar* i2 = N > 2 ? sources[2] + (t - 2) * ptrdiff_t(Step) : nullptr;
-        const uchar* i3 = N > 3 ? sources[3] + (t - 3) * ptrdiff_t(Step) : nullptr;
-        uchar* o0 = rows[0] + t * ptrdiff_t(Step);
-        uchar* o1 = N > 1 ? rows[1] + (t - 1) * ptrdiff_t(Step) : nullptr;
-        uchar* o2 = N > 2 ? rows[2] + (t - 2) * ptrdiff_t(Step) : nullptr;
-        uchar* o3 = N > 3 ? rows[3] + (t - 3) * ptrdiff_t(Step) : nullptr;
-        const uchar* above = prior + t * ptrdiff_t(Step);
-        for (; t < plainTo; ++t) {
-            const uchar* const here[4] = {i0, i1, i2, i3};
-            uchar* const there[4] = {o0, o1, o2, o3};
-            WaveStep<Slot, N>(left, aboveLeft, above, here, there, all);
-            i0 += Step, i1 += Step, i2 += Step, i3 += Step;
-            o0 += Step, o1 += Step, o2 += Step, o3 += Step;
-            above += Step;
-        }
+// The largest wave for n rows (at most 8, or 4 of 16-bit samples) and
+// pixels of step bytes; returns the rows it undid.
+template <size_t Step, size_t Slot>
+size_t UnPaethWaveOf(size_t n, const uchar* source, ptrdiff_t sourceStride, uchar* row,
+                     ptrdiff_t rowStride, const uchar* prior, size_t length) {
+    if (Slot == 4 && n >= 8) {
+        UnPaethWave<Step, Slot, 32 / Slot>(source, sourceStride, row, rowStride, prior, length);
+        return 32 / Slot;
     }
-    for (; t < steps; ++t)
-        WaveEdgeStep<Step, Slot, N>(left, aboveLeft, t, width, sources, rows, prior);
+    if (n >= 4) {
+        UnPaethWave<Step, Slot, 4>(source, sourceStride, row, rowStride, prior, length);
+        return 4;
+    }
+    if (n >= 2) {
+        UnPaethWave<Step, Slot, 2>(source, sourceStride, row, rowStride, prior, length);
+        return 2;
+    }
+    UnPaethWave<Step, Slot, 1>(source, sourceStride, row, rowStride, prior, length);
+    return 1;
 }
 
-template <size_t Slot, int N>
-void UnPaethWaveRows(size_t step, const uchar* const* sources, uchar* const* rows,
-                     const uchar* prior, size_t length) {
+std::atomic<bool> Waves{__builtin_cpu_supports("avx2") != 0};
+
+size_t UnPaethWaves(size_t step, size_t n, const uchar* source, ptrdiff_t sourceStride, uchar* row,
+                    ptrdiff_t rowStride, const uchar* prior, size_t length) {
     switch (step) {
     case 1:
-        return UnPaethWave<1, Slot, N>(sources, rows, prior, length);
+        return UnPaethWaveOf<1, 4>(n, source, sourceStride, row, rowStride, prior, length);
     case 2:
-        return UnPaethWave<2, Slot, N>(sources, rows, prior, length);
+        return UnPaethWaveOf<2, 4>(n, source, sourceStride, row, rowStride, prior, length);
     case 3:
-        return UnPaethWave<3, Slot, N>(sources, rows, prior, length);
+        return UnPaethWaveOf<3, 4>(n, source, sourceStride, row, rowStride, prior, length);
+    case 4:
+        return UnPaethWaveOf<4, 4>(n, source, sourceStride, row, rowStride, prior, length);
+    case 6:
+        return UnPaethWaveOf<6, 8>(n, source, sourceStride, row, rowStride, prior, length);
     default:
-        return UnPaethWave<4, Slot, N>(sources, rows, prior, length);
-    }
-}
-
-const bool HasSse41 = __builtin_cpu_supports("sse4.1");
-
-// The rows a wave takes at once for pixels of this many bytes.
-size_t WaveRows(size_t step) {
-    return step <= 4 ? 4 : 2;
-}
-
-// n (at most WaveRows) consecutive rows under the Paeth filter.
-void UnPaethWaves(size_t step, size_t n, const uchar* const* sources, uchar* const* rows,
-                  const uchar* prior, size_t length) {
-    if (step > 4) {
-        if (n == 1)
-            return step == 6 ? UnPaethWave<6, 8, 1>(sources, rows, prior, length)
-                             : UnPaethWave<8, 8, 1>(sources, rows, prior, length);
-        return step == 6 ? UnPaethWave<6, 8, 2>(sources, rows, prior, length)
-                         : UnPaethWave<8, 8, 2>(sources, rows, prior, length);
-    }
-    switch (n) {
-    case 1:
-        return UnPaethWaveRows<4, 1>(step, sources, rows, prior, length);
-    case 2:
-        return UnPaethWaveRows<4, 2>(step, sources, rows, prior, length);
-    case 3:
-        return UnPaethWaveRows<4, 3>(step, sources, rows, prior, length);
-    default:
-        return UnPaethWaveRows<4, 4>(step, sources, rows, prior, length);
+        return UnPaethWaveOf<8, 8>(n, source, sourceStride, row, rowStride, prior, length);
     }
 }
 
@@ -482,8 +483,11 @@ QString ReadPlainRows(QIODevice& device, quint32 firstLength, const PlainRows& p
     const size_t stride = p.RowBytes() + 1; // with the filter byte
     const int height = p.Height;
     // A batch of rows is inflated at a time, so that narrow pictures do not
-    // cost a call a row.
-    const size_t batch = std::clamp<size_t>((size_t(1) << 18) / stride, 1, size_t(height));
+    // cost a call a row, and at least eight rows of up to a megabyte, so
+    // that the Paeth filter's waves are eight rows deep.
+    const size_t batch = std::clamp<size_t>(
+        std::max<size_t>((size_t(1) << 18) / stride, stride <= (size_t(1) << 20) ? 8 : 1), 1,
+        size_t(height));
     // The rows as inflated, the same unfiltered, and the last one of the
     // batch before (zeros before the first), with room for wide reads.
     const size_t spaced = stride + 8; // the Paeth filter writes 8 bytes at the last pixel
@@ -543,17 +547,13 @@ QString ReadPlainRows(QIODevice& device, quint32 firstLength, const PlainRows& p
             const uchar* source = rows.data() + i * stride;
             uchar* row = unfiltered.data() + i * spaced + 1;
             const uchar* prior = i == 0 ? last.data() + 1 : row - spaced;
-            if (HasSse41 && source[0] == 4) {
+            if (PngPaethWaves() && source[0] == 4) {
                 // Runs of rows under the Paeth filter go in waves.
-                const uchar* sources[4];
-                uchar* outputs[4];
-                size_t n = 0;
-                for (; n < WaveRows(step) && i + n < count && source[n * stride] == 4; ++n) {
-                    sources[n] = source + n * stride + 1;
-                    outputs[n] = row + n * spaced;
-                }
-                UnPaethWaves(step, n, sources, outputs, prior, stride - 1);
-                i += n;
+                size_t n = 1;
+                while (i + n < count && source[n * stride] == 4)
+                    ++n;
+                i += UnPaethWaves(step, n, source + 1, ptrdiff_t(stride), row, ptrdiff_t(spaced),
+                                  prior, stride - 1);
                 continue;
             }
             // Runs of rows under the Paeth filter go four or two at a time.
@@ -714,6 +714,14 @@ bool Decode(QIODevice& device, png_structp png, png_infop info, PixelSink& sink,
 }
 
 } // namespace
+
+bool PngPaethWaves() {
+    return Waves.load(std::memory_order_relaxed);
+}
+
+void SetPngPaethWaves(bool on) {
+    Waves.store(on && __builtin_cpu_supports("avx2") != 0, std::memory_order_relaxed);
+}
 
 QString DecodePng(QIODevice& device, PixelSink& sink) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Warn);

@@ -28,4 +28,11 @@ inline constexpr qint64 MaxInterlacedPngPixels = 50000000;
 // blank when the file is unreadable.
 QString DecodePng(QIODevice& device, PixelSink& sink);
 
+// Rows under the Paeth filter are undone in waves of several rows in AVX2
+// byte lanes where the processor has AVX2, else in 16-bit SSE2 lanes, up to
+// four rows side by side. Both give the same samples; the tests check both.
+bool PngPaethWaves();
+// Turns the waves off, or back on where the processor has AVX2.
+void SetPngPaethWaves(bool on);
+
 } // namespace tg

@@ -1,5 +1,6 @@
 // Reading picture files of every kind into 24-bit colour.
 #include "convert/Picture.h"
+#include "convert/PngDecode.h"
 #include "convert/Resample.h"
 #include "tests/core/CoreSupport.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gif_lib.h>
@@ -625,25 +627,30 @@ TEST_F(PictureFiles, PngRowFiltersAreUndoneAsLibpngUndoesThem) {
         {35, 4, 3, 1, chunk("PLTE", palette.left(48)) + chunk("tRNS", alphas)},
         {39, 8, 3, 1, chunk("PLTE", palette)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Width);
-        const QString path =
-            WriteBytes("filters.png", png(c.Width, 77, c.Depth, c.Type, filters, c.Extra));
-        const tg::PictureLoad load = tg::LoadPicture(path);
-        ASSERT_TRUE(load.Ok()) << load.Error.toStdString();
-        const QImage expected = tg::ToRgb888OnWhite(QImageReader(path).read());
-        ASSERT_EQ(load.Image.size(), expected.size());
-        if (c.Tolerance == 0) {
-            EXPECT_EQ(load.Image, expected);
-            continue;
+    // Runs of Paeth rows in waves of every depth, and in 16-bit lanes.
+    const auto restore = qScopeGuard([] { tg::SetPngPaethWaves(true); });
+    for (const bool waves : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Width);
+            SCOPED_TRACE(waves ? "waves" : "16-bit lanes");
+            tg::SetPngPaethWaves(waves);
+            const QString path =
+                WriteBytes("filters.png", png(c.Width, 77, c.Depth, c.Type, filters, c.Extra));
+            const tg::PictureLoad load = tg::LoadPicture(path);
+            ASSERT_TRUE(load.Ok()) << load.Error.toStdString();
+            const QImage expected = tg::ToRgb888OnWhite(QImageReader(path).read());
+            ASSERT_EQ(load.Image.size(), expected.size());
+            if (c.Tolerance == 0) {
+                EXPECT_EQ(load.Image, expected);
+                continue;
+            }
+            int worst = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < 3 * expected.width(); ++x)
+                    worst = std::max(worst, std::abs(load.Image.constScanLine(y)[x] -
+                                                     expected.constScanLine(y)[x]));
+            EXPECT_LE(worst, c.Tolerance);
         }
-        int worst = 0;
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < 3 * expected.width(); ++x)
-                worst = std::max(
-                    worst, std::abs(load.Image.constScanLine(y)[x] - expected.constScanLine(y)[x]));
-        EXPECT_LE(worst, c.Tolerance);
-    }
     // libpng decodes an interlaced file whole: a smaller limit.
     QByteArray interlaced = png(10, 2, 8, 2, filters);
     interlaced.replace(16, 8, QByteArray("\0\0\x27\x10\0\0\x17\x70", 8)); // 10000 x 6000
