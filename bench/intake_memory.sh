@@ -9,6 +9,8 @@
 #  - the same pictures opened in the window itself, on Xvfb through its Open
 #    dialog (xdotool): the CPU time from the double click until the program
 #    is idle again, and the window's peak resident memory (VmHWM);
+#  - 400 MP PNGs with every row under None, Sub, Up or Average (the others'
+#    rows are under Paeth), in the converter;
 #  - a 24 MP PNG to text against jp2a.
 # Usage: bench/intake_memory.sh [BUILD_DIR] [--large]
 set -euo pipefail
@@ -48,24 +50,37 @@ measure_window() { # LABEL PICTURE: opens it in a new window, waits until idle
   rm -f "$work/app/images/"*
   ln -s "$picture" "$work/app/images/$(basename "$picture")"
   DISPLAY="$display" QT_QPA_PLATFORM=xcb "$work/app/tessaglyph" >/dev/null 2>&1 &
-  local app=$! window="" dialog=""
+  local app=$! window="" dialog="" before
   for _ in $(seq 300); do
-    window=$(DISPLAY="$display" xdotool search --onlyvisible --name '^Tessaglyph 1\.72$' 2>/dev/null | head -1 || true)
+    window=$(DISPLAY="$display" xdotool search --onlyvisible --pid "$app" --name '^Tessaglyph 1\.72$' 2>/dev/null | head -1 || true)
     [ -n "$window" ] && break
     sleep 0.1
   done
   sleep 0.5
-  DISPLAY="$display" xdotool windowfocus --sync "$window" 2>/dev/null || true
-  DISPLAY="$display" xdotool key --window "$window" ctrl+o 2>/dev/null
-  for _ in $(seq 300); do
-    dialog=$(DISPLAY="$display" xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vx "$window" | tail -1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.05
+  # Ctrl+O until the Open dialog shows: a key may come before the window
+  # takes keys.
+  for _ in 1 2 3 4 5; do
+    DISPLAY="$display" xdotool windowfocus --sync "$window" 2>/dev/null || true
+    DISPLAY="$display" xdotool key --window "$window" ctrl+o 2>/dev/null
+    for _ in $(seq 60); do
+      dialog=$(DISPLAY="$display" xdotool search --onlyvisible --pid "$app" --name '.' 2>/dev/null | grep -vx "$window" | tail -1 || true)
+      [ -n "$dialog" ] && break 2
+      sleep 0.05
+    done
   done
   sleep 0.5
-  local before last current quiet=0
-  before=$(awk '{print $14 + $15}' "/proc/$app/stat")
-  DISPLAY="$display" xdotool mousemove --window "$dialog" 138 70 click --repeat 2 --delay 80 1 2>/dev/null
+  # A double click on the picture, the first in the list, until the dialog
+  # goes (the list may not be filled yet); the CPU counts from the click that
+  # opened it.
+  for _ in 1 2 3 4 5; do
+    before=$(awk '{print $14 + $15}' "/proc/$app/stat")
+    DISPLAY="$display" xdotool mousemove --window "$dialog" 138 70 click --repeat 2 --delay 80 1 2>/dev/null
+    for _ in $(seq 40); do
+      DISPLAY="$display" xdotool search --onlyvisible --pid "$app" --name '.' 2>/dev/null | grep -qx "$dialog" || break 2
+      sleep 0.05
+    done
+  done
+  local last current quiet=0
   last=$before
   for _ in $(seq 1200); do
     sleep 0.1
@@ -103,6 +118,16 @@ for size in "10000 10000 100" "20000 20000 400"; do
     measure_window "$3 MP $type, opened in the window" "$picture"
     rm -f "$picture"
   done
+done
+
+# 400 MP PNGs with every row under the other filters (the above are under
+# Paeth), in the converter: Sub and Average are undone, like Paeth, in waves.
+for filter in "0 none" "1 sub" "2 up" "3 average"; do
+  set -- $filter
+  picture="$work/filter$1.png"
+  "$build/make-hostile" --big 20000 20000 "$picture" "$1"
+  measure "400 MP png, every row $2, converter --width 300" "$convert" "$picture" --width 300
+  rm -f "$picture"
 done
 
 # The formats that Qt's readers decode whole: at their limit (49 MP, 24 MP

@@ -153,24 +153,25 @@ void UnPaethRows(size_t step, const uchar* const* sources, uchar* const* rows, c
     }
 }
 
-// The Paeth filter undone in waves of up to eight rows in byte lanes, where
-// the processor has AVX2. One register holds a pixel of each row, in a slot
-// of four bytes (eight for 16-bit samples: four rows), row k a pixel behind
-// row k - 1: the pixel above each one is then the one just made for the row
+// The filters that take the pixel to the left (Sub, Average and Paeth) are
+// undone in waves of up to eight rows in byte lanes, where the processor has
+// AVX2: a row alone is a chain from pixel to pixel, and the waves run eight
+// chains at once. One register holds a pixel of each row, in a slot of four
+// bytes (eight for 16-bit samples: four rows), row k a pixel behind row
+// k - 1: the pixel above each one is then the one just made for the row
 // before, one slot down, and the one above left is the one above at the step
 // before. Every byte is worked out on its own, so the spare bytes of a slot
 // (a pixel of three bytes in four) carry nothing into the others. Before its
-// first pixel a row's slot holds zeros, which is what the filter takes left
+// first pixel a row's slot holds zeros, which is what the filters take left
 // of a row, and past its last pixel a row's slot feeds only slots past the
 // last pixel of the rows below.
-// |b - c| and |a - c| come from saturated differences; |a + b - 2c| is their
-// sum where b - c and a - c have the same sign (its saturation at 255 changes
-// no comparison with the other two, which are at most 255) and the
+// Paeth: |b - c| and |a - c| come from saturated differences; |a + b - 2c| is
+// their sum where b - c and a - c have the same sign (its saturation at 255
+// changes no comparison with the other two, which are at most 255) and the
 // difference of the two otherwise.
 // Reads and writes a whole slot at every pixel: the buffers have room past
 // their end, and a row's spare bytes are written over by its next pixel.
-__attribute__((target("avx2"))) inline __m256i PaethBytes(__m256i x, __m256i a, __m256i b,
-                                                          __m256i c) {
+__attribute__((target("avx2"))) inline __m256i PaethPredictor(__m256i a, __m256i b, __m256i c) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i cb = _mm256_subs_epu8(c, b), ca = _mm256_subs_epu8(c, a);
     const __m256i pa = _mm256_or_si256(_mm256_subs_epu8(b, c), cb);
@@ -181,9 +182,8 @@ __attribute__((target("avx2"))) inline __m256i PaethBytes(__m256i x, __m256i a, 
         _mm256_adds_epu8(pa, pb),
         _mm256_or_si256(_mm256_subs_epu8(pa, pb), _mm256_subs_epu8(pb, pa)), opposite);
     const __m256i least = _mm256_min_epu8(pa, _mm256_min_epu8(pb, pc));
-    const __m256i nearest = _mm256_blendv_epi8(
-        _mm256_blendv_epi8(c, b, _mm256_cmpeq_epi8(pb, least)), a, _mm256_cmpeq_epi8(pa, least));
-    return _mm256_add_epi8(x, nearest);
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(c, b, _mm256_cmpeq_epi8(pb, least)), a,
+                              _mm256_cmpeq_epi8(pa, least));
 }
 
 template <size_t Slot> __attribute__((target("avx2"))) inline __m128i LoadSlot(const uchar* p) {
@@ -211,15 +211,22 @@ __attribute__((target("avx2"), always_inline)) inline void StoreSlot(uchar* p, _
     }
 }
 
+// Which rows of a wave are under which filter: all bytes of row k's slot
+// set in the mask of its filter.
+struct WaveFilters {
+    __m256i Sub, Average, Paeth;
+};
+
 // One step of a wave over N rows, for each row k that has a pixel at this
 // step (bit k of has; all of them unless Checked): its filtered bytes at
 // in + k * inStride, the pixel made to out + k * outStride; the pixel above
 // row 0's at above. left and aboveLeft carry the pixels left of and above
-// left of every row's next one.
-template <size_t Slot, int N, bool Checked>
+// left of every row's next one. Without Mixed every row is under the Paeth
+// filter.
+template <size_t Slot, int N, bool Checked, bool Mixed>
 __attribute__((target("avx2"), always_inline)) inline void
 WaveStep(__m256i& left, __m256i& aboveLeft, const uchar* above, const uchar* in, ptrdiff_t inStride,
-         uchar* out, ptrdiff_t outStride, unsigned has) {
+         uchar* out, ptrdiff_t outStride, unsigned has, const WaveFilters& filters) {
     const auto on = [has](int k) { return k < N && (!Checked || (has >> k & 1) != 0); };
     __m128i x[8];
     for (int k = 0; k < 32 / int(Slot); ++k)
@@ -236,8 +243,18 @@ WaveStep(__m256i& left, __m256i& aboveLeft, const uchar* above, const uchar* in,
     __m256i b = _mm256_alignr_epi8(left, _mm256_permute2x128_si256(left, left, 0x08), 16 - Slot);
     if (on(0))
         b = _mm256_or_si256(b, _mm256_zextsi128_si256(LoadSlot<Slot>(above)));
-    left = PaethBytes(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), left, b,
-                      aboveLeft);
+    __m256i predictor = PaethPredictor(left, b, aboveLeft);
+    if constexpr (Mixed) {
+        // Average: the mean rounded down, from pavgb's rounded up.
+        const __m256i mean =
+            _mm256_sub_epi8(_mm256_avg_epu8(left, b),
+                            _mm256_and_si256(_mm256_xor_si256(left, b), _mm256_set1_epi8(1)));
+        predictor = _mm256_or_si256(_mm256_and_si256(filters.Paeth, predictor),
+                                    _mm256_or_si256(_mm256_and_si256(filters.Average, mean),
+                                                    _mm256_and_si256(filters.Sub, left)));
+    }
+    left =
+        _mm256_add_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), predictor);
     aboveLeft = b;
     if (on(0))
         StoreSlot<Slot, 0>(out, left);
@@ -264,14 +281,28 @@ WaveStep(__m256i& left, __m256i& aboveLeft, const uchar* above, const uchar* in,
             StoreSlot<Slot, 7>(out + 7 * outStride, left);
 }
 
-// N consecutive rows under the Paeth filter, Step bytes a pixel: their
-// filtered bytes from source, sourceStride apart, unfiltered into row,
+// N consecutive rows under the Sub, Average or Paeth filter (all Paeth
+// without Mixed), Step bytes a pixel: their filter bytes and filtered bytes
+// from source (at the filter byte), sourceStride apart, unfiltered into row,
 // rowStride apart; prior is the row above the first, unfiltered.
-template <size_t Step, size_t Slot, int N>
-__attribute__((target("avx2"))) void UnPaethWave(const uchar* source, ptrdiff_t sourceStride,
-                                                 uchar* row, ptrdiff_t rowStride,
-                                                 const uchar* prior, size_t length) {
+template <size_t Step, size_t Slot, int N, bool Mixed>
+__attribute__((target("avx2"))) void UnfilterWave(const uchar* source, ptrdiff_t sourceStride,
+                                                  uchar* row, ptrdiff_t rowStride,
+                                                  const uchar* prior, size_t length) {
     static_assert(Step <= Slot && N * Slot <= 32);
+    WaveFilters filters{};
+    if constexpr (Mixed) {
+        alignas(32) uchar masks[3][32] = {};
+        for (int k = 0; k < N; ++k) {
+            const uchar filter = source[k * sourceStride];
+            uchar* mask = masks[filter == 1 ? 0 : filter == 3 ? 1 : 2];
+            std::fill_n(mask + k * Slot, Slot, uchar(0xFF));
+        }
+        filters.Sub = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[0]));
+        filters.Average = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[1]));
+        filters.Paeth = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[2]));
+    }
+    ++source;
     const ptrdiff_t width = ptrdiff_t(length / Step), step = ptrdiff_t(Step);
     // At step t row k makes its pixel t - k, k strides and k pixels back
     // from pixel t of the first row.
@@ -285,7 +316,8 @@ __attribute__((target("avx2"))) void UnPaethWave(const uchar* source, ptrdiff_t 
             uchar* out = row + t * step;
             const uchar* above = prior + t * step;
             for (; t < everyTo; ++t, in += step, out += step, above += step)
-                WaveStep<Slot, N, false>(left, aboveLeft, above, in, inStride, out, outStride, 0);
+                WaveStep<Slot, N, false, Mixed>(left, aboveLeft, above, in, inStride, out,
+                                                outStride, 0, filters);
             continue;
         }
         unsigned has = 0;
@@ -293,50 +325,66 @@ __attribute__((target("avx2"))) void UnPaethWave(const uchar* source, ptrdiff_t 
             has |= unsigned(t >= k && t - k < width) << k;
         // Within the buffers of the N rows (prior's has room for one pixel
         // past its end only).
-        WaveStep<Slot, N, true>(left, aboveLeft, prior + std::min(t, width - 1) * step,
-                                source + t * step, inStride, row + t * step, outStride, has);
+        WaveStep<Slot, N, true, Mixed>(left, aboveLeft, prior + std::min(t, width - 1) * step,
+                                       source + t * step, inStride, row + t * step, outStride, has,
+                                       filters);
         ++t;
     }
 }
 
+template <size_t Step, size_t Slot, int N>
+void UnfilterWaveOf(bool mixed, const uchar* source, ptrdiff_t sourceStride, uchar* row,
+                    ptrdiff_t rowStride, const uchar* prior, size_t length) {
+    if (mixed)
+        UnfilterWave<Step, Slot, N, true>(source, sourceStride, row, rowStride, prior, length);
+    else
+        UnfilterWave<Step, Slot, N, false>(source, sourceStride, row, rowStride, prior, length);
+}
+
 // The largest wave for n rows (at most 8, or 4 of 16-bit samples) and
-// pixels of step bytes; returns the rows it undid.
+// pixels of Step bytes; returns the rows it undid.
 template <size_t Step, size_t Slot>
-size_t UnPaethWaveOf(size_t n, const uchar* source, ptrdiff_t sourceStride, uchar* row,
+size_t UnfilterWaves(size_t n, const uchar* source, ptrdiff_t sourceStride, uchar* row,
                      ptrdiff_t rowStride, const uchar* prior, size_t length) {
-    if (Slot == 4 && n >= 8) {
-        UnPaethWave<Step, Slot, 32 / Slot>(source, sourceStride, row, rowStride, prior, length);
-        return 32 / Slot;
+    const size_t rows = Slot == 4 && n >= 8 ? 8 : n >= 4 ? 4 : n >= 2 ? 2 : 1;
+    bool mixed = false;
+    for (size_t k = 0; k < rows; ++k)
+        mixed = mixed || source[ptrdiff_t(k) * sourceStride] != 4;
+    switch (rows) {
+    case 8:
+        UnfilterWaveOf<Step, Slot, 32 / Slot>(mixed, source, sourceStride, row, rowStride, prior,
+                                              length);
+        break;
+    case 4:
+        UnfilterWaveOf<Step, Slot, 4>(mixed, source, sourceStride, row, rowStride, prior, length);
+        break;
+    case 2:
+        UnfilterWaveOf<Step, Slot, 2>(mixed, source, sourceStride, row, rowStride, prior, length);
+        break;
+    default:
+        UnfilterWaveOf<Step, Slot, 1>(mixed, source, sourceStride, row, rowStride, prior, length);
     }
-    if (n >= 4) {
-        UnPaethWave<Step, Slot, 4>(source, sourceStride, row, rowStride, prior, length);
-        return 4;
-    }
-    if (n >= 2) {
-        UnPaethWave<Step, Slot, 2>(source, sourceStride, row, rowStride, prior, length);
-        return 2;
-    }
-    UnPaethWave<Step, Slot, 1>(source, sourceStride, row, rowStride, prior, length);
-    return 1;
+    return rows;
 }
 
 std::atomic<bool> Waves{__builtin_cpu_supports("avx2") != 0};
 
-size_t UnPaethWaves(size_t step, size_t n, const uchar* source, ptrdiff_t sourceStride, uchar* row,
-                    ptrdiff_t rowStride, const uchar* prior, size_t length) {
+// Rows in waves, n of them at most, from source at the first's filter byte.
+size_t UnfilterWaves(size_t step, size_t n, const uchar* source, ptrdiff_t sourceStride, uchar* row,
+                     ptrdiff_t rowStride, const uchar* prior, size_t length) {
     switch (step) {
     case 1:
-        return UnPaethWaveOf<1, 4>(n, source, sourceStride, row, rowStride, prior, length);
+        return UnfilterWaves<1, 4>(n, source, sourceStride, row, rowStride, prior, length);
     case 2:
-        return UnPaethWaveOf<2, 4>(n, source, sourceStride, row, rowStride, prior, length);
+        return UnfilterWaves<2, 4>(n, source, sourceStride, row, rowStride, prior, length);
     case 3:
-        return UnPaethWaveOf<3, 4>(n, source, sourceStride, row, rowStride, prior, length);
+        return UnfilterWaves<3, 4>(n, source, sourceStride, row, rowStride, prior, length);
     case 4:
-        return UnPaethWaveOf<4, 4>(n, source, sourceStride, row, rowStride, prior, length);
+        return UnfilterWaves<4, 4>(n, source, sourceStride, row, rowStride, prior, length);
     case 6:
-        return UnPaethWaveOf<6, 8>(n, source, sourceStride, row, rowStride, prior, length);
+        return UnfilterWaves<6, 8>(n, source, sourceStride, row, rowStride, prior, length);
     default:
-        return UnPaethWaveOf<8, 8>(n, source, sourceStride, row, rowStride, prior, length);
+        return UnfilterWaves<8, 8>(n, source, sourceStride, row, rowStride, prior, length);
     }
 }
 
@@ -353,10 +401,17 @@ bool Unfilter(uchar filter, const uchar* source, uchar* row, const uchar* prior,
         for (size_t i = step; i < length; ++i)
             row[i] = uchar(source[i] + row[i - step]);
         return true;
-    case 2:
-        for (size_t i = 0; i < length; ++i)
+    case 2: {
+        size_t i = 0;
+        for (; i + 16 <= length; i += 16)
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(row + i),
+                _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i))));
+        for (; i < length; ++i)
             row[i] = uchar(source[i] + prior[i]);
         return true;
+    }
     case 3:
         for (size_t i = 0; i < step; ++i)
             row[i] = uchar(source[i] + (prior[i] >> 1));
@@ -547,13 +602,15 @@ QString ReadPlainRows(QIODevice& device, quint32 firstLength, const PlainRows& p
             const uchar* source = rows.data() + i * stride;
             uchar* row = unfiltered.data() + i * spaced + 1;
             const uchar* prior = i == 0 ? last.data() + 1 : row - spaced;
-            if (PngPaethWaves() && source[0] == 4) {
-                // Runs of rows under the Paeth filter go in waves.
+            // Rows under the filters that take the pixel to the left go in
+            // waves.
+            const auto waved = [](uchar filter) { return filter == 1 || filter >= 3; };
+            if (PngRowWaves() && waved(source[0]) && source[0] <= 4) {
                 size_t n = 1;
-                while (i + n < count && source[n * stride] == 4)
+                while (i + n < count && waved(source[n * stride]) && source[n * stride] <= 4)
                     ++n;
-                i += UnPaethWaves(step, n, source + 1, ptrdiff_t(stride), row, ptrdiff_t(spaced),
-                                  prior, stride - 1);
+                i += UnfilterWaves(step, n, source, ptrdiff_t(stride), row, ptrdiff_t(spaced),
+                                   prior, stride - 1);
                 continue;
             }
             // Runs of rows under the Paeth filter go four or two at a time.
@@ -715,11 +772,11 @@ bool Decode(QIODevice& device, png_structp png, png_infop info, PixelSink& sink,
 
 } // namespace
 
-bool PngPaethWaves() {
+bool PngRowWaves() {
     return Waves.load(std::memory_order_relaxed);
 }
 
-void SetPngPaethWaves(bool on) {
+void SetPngRowWaves(bool on) {
     Waves.store(on && __builtin_cpu_supports("avx2") != 0, std::memory_order_relaxed);
 }
 

@@ -10,8 +10,9 @@ namespace tg {
 // The work a PNG may take: a non-interlaced file counts PngInputWork for a
 // byte of its compressed pixel data, 1 for a byte of samples and
 // PngPaethWork more for a byte under the Paeth filter; past MaxPngWork it is
-// given up. A unit is about half a nanosecond of this decoder, so the limit
-// is about two seconds: a 100 megapixel photo of 8-bit RGB compressed 2:1,
+// given up. A unit is at most about half a nanosecond of this decoder (less
+// for the rows undone in waves), so the limit is at most about two seconds:
+// a 100 megapixel photo of 8-bit RGB compressed 2:1,
 // every row under the Paeth filter, counts 1.8 billion, one of 200
 // megapixels 3.6 billion; a 400 megapixel picture of smooth tones fits.
 inline constexpr quint64 PngInputWork = 6;
@@ -28,11 +29,13 @@ inline constexpr qint64 MaxInterlacedPngPixels = 50000000;
 // blank when the file is unreadable.
 QString DecodePng(QIODevice& device, PixelSink& sink);
 
-// Rows under the Paeth filter are undone in waves of several rows in AVX2
-// byte lanes where the processor has AVX2, else in 16-bit SSE2 lanes, up to
-// four rows side by side. Both give the same samples; the tests check both.
-bool PngPaethWaves();
+// Rows under the filters that take the pixel to the left (Sub, Average,
+// Paeth) are undone in waves of several rows in AVX2 byte lanes where the
+// processor has AVX2, else a row at a time (the Paeth filter in 16-bit SSE2
+// lanes, up to four rows side by side). Both give the same samples; the
+// tests check both.
+bool PngRowWaves();
 // Turns the waves off, or back on where the processor has AVX2.
-void SetPngPaethWaves(bool on);
+void SetPngRowWaves(bool on);
 
 } // namespace tg

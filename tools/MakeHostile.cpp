@@ -9,15 +9,17 @@
 //                  every row under the Paeth filter: more work than allowed
 //   scans.jpg      a progressive JPEG with 2080 scans
 //   claim.tga      a Targa claiming 8192 x 8192 with 1 MB of data
-// make-hostile --big WIDTH HEIGHT FILE.png|FILE.jpg writes one large picture
-// of smooth gradients and a fine texture, a row at a time (for bench/; PNG
-// rows with the Paeth filter);
+// make-hostile --big WIDTH HEIGHT FILE.png|FILE.jpg [FILTER] writes one large
+// picture of smooth gradients and a fine texture, a row at a time (for
+// bench/; PNG rows under the filter numbered FILTER, 0 to 4, by default 4:
+// Paeth);
 // make-hostile --flat WIDTH HEIGHT FILE.png one of black, which is small on
 // the disk and, its rows under the Paeth filter, takes as long to read as
 // any.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
@@ -128,7 +130,7 @@ void BigRow(int width, int height, int y, unsigned char* rgb) {
     }
 }
 
-bool WriteBig(int width, int height, const QString& path) {
+bool WriteBig(int width, int height, const QString& path, int filter) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -142,16 +144,22 @@ bool WriteBig(int width, int height, const QString& path) {
         z_stream stream{};
         deflateInit(&stream, 6);
         std::vector<unsigned char> out(1 << 22);
-        // Every row with the Paeth filter, the costliest one to undo, as
-        // encoders choose it for photos.
+        // Every row under the one filter (Paeth, the costliest one to undo,
+        // is what encoders choose for photos).
         std::vector<unsigned char> above(size_t(width) * 3, 0), raw(size_t(width) * 3);
         for (int y = 0; y < height; ++y) {
             BigRow(width, height, y, raw.data());
-            row[0] = 4;
+            row[0] = (unsigned char)filter;
             for (size_t i = 0; i < raw.size(); ++i) {
                 const int a = i >= 3 ? raw[i - 3] : 0, b = above[i], c = i >= 3 ? above[i - 3] : 0;
                 const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-                const int predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                const int predictor = filter == 0            ? 0
+                                      : filter == 1          ? a
+                                      : filter == 2          ? b
+                                      : filter == 3          ? (a + b) / 2
+                                      : pa <= pb && pa <= pc ? a
+                                      : pb <= pc             ? b
+                                                             : c;
                 row[i + 1] = (unsigned char)(raw[i] - predictor);
             }
             above.swap(raw);
@@ -216,9 +224,10 @@ int main(int argc, char** argv) {
                              quint32(QByteArray(argv[3]).toUInt()), 8, 2, 3, true, 4))
                    ? 0
                    : 1;
-    if (argc == 5 && QByteArray(argv[1]) == "--big")
+    if ((argc == 5 || argc == 6) && QByteArray(argv[1]) == "--big")
         return WriteBig(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt(),
-                        QString::fromLocal8Bit(argv[4]))
+                        QString::fromLocal8Bit(argv[4]),
+                        argc == 6 ? std::clamp(QByteArray(argv[5]).toInt(), 0, 4) : 4)
                    ? 0
                    : 1;
     const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');

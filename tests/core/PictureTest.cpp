@@ -627,13 +627,13 @@ TEST_F(PictureFiles, PngRowFiltersAreUndoneAsLibpngUndoesThem) {
         {35, 4, 3, 1, chunk("PLTE", palette.left(48)) + chunk("tRNS", alphas)},
         {39, 8, 3, 1, chunk("PLTE", palette)},
     };
-    // Runs of Paeth rows in waves of every depth, and in 16-bit lanes.
-    const auto restore = qScopeGuard([] { tg::SetPngPaethWaves(true); });
+    // Runs of rows in waves of every depth, and a row at a time.
+    const auto restore = qScopeGuard([] { tg::SetPngRowWaves(true); });
     for (const bool waves : {true, false})
         for (const auto& c : cases) {
             SCOPED_TRACE(c.Width);
-            SCOPED_TRACE(waves ? "waves" : "16-bit lanes");
-            tg::SetPngPaethWaves(waves);
+            SCOPED_TRACE(waves ? "waves" : "a row at a time");
+            tg::SetPngRowWaves(waves);
             const QString path =
                 WriteBytes("filters.png", png(c.Width, 77, c.Depth, c.Type, filters, c.Extra));
             const tg::PictureLoad load = tg::LoadPicture(path);
