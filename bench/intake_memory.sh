@@ -9,8 +9,8 @@
 #  - the same pictures opened in the window itself, on Xvfb through its Open
 #    dialog (xdotool): the CPU time from the double click until the program
 #    is idle again, and the window's peak resident memory (VmHWM);
-#  - 400 MP PNGs with every row under None, Sub, Up or Average (the others'
-#    rows are under Paeth), in the converter;
+#  - large PNGs of every filter (the others' rows are under Paeth) and of
+#    gray, gray and alpha, RGBA and 16-bit samples, in the converter;
 #  - a 24 MP PNG to text against jp2a.
 # Usage: bench/intake_memory.sh [BUILD_DIR] [--large]
 set -euo pipefail
@@ -120,13 +120,18 @@ for size in "10000 10000 100" "20000 20000 400"; do
   done
 done
 
-# 400 MP PNGs with every row under the other filters (the above are under
-# Paeth), in the converter: Sub and Average are undone, like Paeth, in waves.
-for filter in "0 none" "1 sub" "2 up" "3 average"; do
-  set -- $filter
-  picture="$work/filter$1.png"
-  "$build/make-hostile" --big 20000 20000 "$picture" "$1"
-  measure "400 MP png, every row $2, converter --width 300" "$convert" "$picture" --width 300
+# Large PNGs of the other filters and kinds, in the converter: the rows under
+# Sub, Average and Paeth are undone in waves, the samples turned into RGB in
+# SIMD lanes. 16-bit RGBA at its limit of 1.6 GB of samples.
+for made in "0 2/8 20000 20000 RGB, every row none" "1 2/8 20000 20000 RGB, every row sub" \
+  "2 2/8 20000 20000 RGB, every row up" "3 2/8 20000 20000 RGB, every row average" \
+  "3 0/8 20000 20000 gray, every row average" "1 4/8 20000 20000 gray+alpha, every row sub" \
+  "4 6/8 20000 20000 RGBA, every row paeth" "1 6/16 14000 14000 RGBA 16-bit, every row sub"; do
+  set -- $made
+  picture="$work/kind.png" w="$3" h="$4"
+  "$build/make-hostile" --big "$w" "$h" "$picture" "$1" "$2"
+  shift 4
+  measure "$((w * h / 1000000)) MP png, $*, converter --width 300" "$convert" "$picture" --width 300
   rm -f "$picture"
 done
 

@@ -14,10 +14,55 @@
 
 namespace tg {
 
+namespace {
+
+const bool HasSsse3 = __builtin_cpu_supports("ssse3") != 0;
+const bool HasAvx2 = __builtin_cpu_supports("avx2") != 0;
+std::atomic<bool> Simd{true};
+
+// Where the processor has them and they are not turned off.
+bool Ssse3() {
+    return HasSsse3 && Simd.load(std::memory_order_relaxed);
+}
+bool Avx2() {
+    return HasAvx2 && Simd.load(std::memory_order_relaxed);
+}
+
+// RgbaOnWhite four pixels at a time in 16-bit lanes, where every step of the
+// sum stays under 65536; returns the pixels done.
+__attribute__((target("ssse3"))) int RgbaOnWhiteSsse3(const uchar* rgba, uchar* rgb, int width) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(0x80),
+                  full = _mm_set1_epi16(255);
+    const __m128i colours = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + 4 * x));
+        __m128i made[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i c =
+                h == 0 ? _mm_unpacklo_epi8(pixels, zero) : _mm_unpackhi_epi8(pixels, zero);
+            const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+            const __m128i t = _mm_mullo_epi16(c, a);
+            const __m128i u = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half);
+            made[h] = _mm_add_epi16(_mm_srli_epi16(u, 8), _mm_sub_epi16(full, a));
+        }
+        const __m128i out = _mm_shuffle_epi8(_mm_packus_epi16(made[0], made[1]), colours);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(rgb + 3 * x), out);
+        const int last = _mm_cvtsi128_si32(_mm_srli_si128(out, 8));
+        std::memcpy(rgb + 3 * x + 8, &last, 4);
+    }
+    return x;
+}
+
+} // namespace
+
 void RgbaOnWhite(const uchar* rgba, uchar* rgb, int width) {
+    const int done = Ssse3() ? RgbaOnWhiteSsse3(rgba, rgb, width) : 0;
+    rgba += 4 * done;
+    rgb += 3 * done;
     // The colour premultiplied by its opacity, over white: as Qt draws a
     // picture with transparency on a white image.
-    for (int x = 0; x < width; ++x, rgba += 4, rgb += 3) {
+    for (int x = done; x < width; ++x, rgba += 4, rgb += 3) {
         const unsigned a = rgba[3];
         for (int k = 0; k < 3; ++k) {
             const unsigned t = rgba[k] * a;
@@ -367,8 +412,6 @@ size_t UnfilterWaves(size_t n, const uchar* source, ptrdiff_t sourceStride, ucha
     return rows;
 }
 
-std::atomic<bool> Waves{__builtin_cpu_supports("avx2") != 0};
-
 // Rows in waves, n of them at most, from source at the first's filter byte.
 size_t UnfilterWaves(size_t step, size_t n, const uchar* source, ptrdiff_t sourceStride, uchar* row,
                      ptrdiff_t rowStride, const uchar* prior, size_t length) {
@@ -432,6 +475,76 @@ inline uchar Scale16(const uchar* sample) {
     return uchar(high + (((int(sample[1]) - high + 128) * 65535) >> 24));
 }
 
+// Scale16 eight samples at a time: it is the high byte, one more where the
+// low byte is over it by more than 128, one less where under it by more.
+__attribute__((target("ssse3"))) size_t Scale16Ssse3(const uchar* s, uchar* out, size_t count) {
+    const __m128i bytes = _mm_set1_epi16(0xFF), over = _mm_set1_epi16(128),
+                  under = _mm_set1_epi16(-128);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
+        const __m128i high = _mm_and_si128(v, bytes), low = _mm_srli_epi16(v, 8);
+        const __m128i d = _mm_sub_epi16(low, high);
+        // The comparisons give -1 where true.
+        const __m128i r =
+            _mm_add_epi16(_mm_sub_epi16(high, _mm_cmpgt_epi16(d, over)), _mm_cmplt_epi16(d, under));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r, r));
+    }
+    return i;
+}
+
+// count 16-bit samples to 8 bits.
+void ScaleSamples(const uchar* s, uchar* out, size_t count) {
+    for (size_t i = Ssse3() ? Scale16Ssse3(s, out, count) : 0; i < count; ++i)
+        out[i] = Scale16(s + 2 * i);
+}
+
+__attribute__((target("ssse3"))) size_t GrayToRgbSsse3(const uchar* gray, uchar* rgb,
+                                                       size_t width) {
+    const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                  second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                  third =
+                      _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    size_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gray + x));
+        __m128i* out = reinterpret_cast<__m128i*>(rgb + 3 * x);
+        _mm_storeu_si128(out, _mm_shuffle_epi8(g, first));
+        _mm_storeu_si128(out + 1, _mm_shuffle_epi8(g, second));
+        _mm_storeu_si128(out + 2, _mm_shuffle_epi8(g, third));
+    }
+    return x;
+}
+
+// 8-bit gray into RGB.
+void GrayToRgb(const uchar* gray, uchar* rgb, size_t width) {
+    for (size_t x = Ssse3() ? GrayToRgbSsse3(gray, rgb, width) : 0; x < width; ++x)
+        rgb[3 * x] = rgb[3 * x + 1] = rgb[3 * x + 2] = gray[x];
+}
+
+__attribute__((target("ssse3"))) size_t GrayAlphaToRgbaSsse3(const uchar* ga, uchar* rgba,
+                                                             size_t width) {
+    const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 2, 2, 2, 3, 4, 4, 4, 5, 6, 6, 6, 7),
+                  second =
+                      _mm_setr_epi8(8, 8, 8, 9, 10, 10, 10, 11, 12, 12, 12, 13, 14, 14, 14, 15);
+    size_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ga + 2 * x));
+        __m128i* out = reinterpret_cast<__m128i*>(rgba + 4 * x);
+        _mm_storeu_si128(out, _mm_shuffle_epi8(v, first));
+        _mm_storeu_si128(out + 1, _mm_shuffle_epi8(v, second));
+    }
+    return x;
+}
+
+// 8-bit gray and alpha into RGBA.
+void GrayAlphaToRgba(const uchar* ga, uchar* rgba, size_t width) {
+    for (size_t x = Ssse3() ? GrayAlphaToRgbaSsse3(ga, rgba, width) : 0; x < width; ++x) {
+        rgba[4 * x] = rgba[4 * x + 1] = rgba[4 * x + 2] = ga[2 * x];
+        rgba[4 * x + 3] = ga[2 * x + 1];
+    }
+}
+
 // What the rows of a plain PNG hold, and how they become RGB.
 struct PlainRows {
     int Width = 0, Height = 0, Type = 0, Depth = 8;
@@ -469,6 +582,15 @@ void ToRgb(const PlainRows& p, const uchar* s, uchar* rgb, std::vector<uchar>& r
         }
         return;
     case PNG_COLOR_TYPE_GRAY:
+        if (!p.Keyed && p.Depth >= 8) {
+            const uchar* gray = s;
+            if (p.Depth == 16) {
+                ScaleSamples(s, rgba.data(), width);
+                gray = rgba.data();
+            }
+            GrayToRgb(gray, rgb, width);
+            return;
+        }
         for (size_t x = 0; x < width; ++x, rgb += 3) {
             int raw, gray;
             if (p.Depth < 8) {
@@ -484,8 +606,11 @@ void ToRgb(const PlainRows& p, const uchar* s, uchar* rgb, std::vector<uchar>& r
         }
         return;
     case PNG_COLOR_TYPE_RGB:
-        if (!p.Keyed && p.Depth == 8) {
-            std::copy_n(s, 3 * width, rgb);
+        if (!p.Keyed) {
+            if (p.Depth == 8)
+                std::copy_n(s, 3 * width, rgb);
+            else
+                ScaleSamples(s, rgb, 3 * width);
             return;
         }
         for (size_t x = 0; x < width; ++x, rgb += 3) {
@@ -501,30 +626,27 @@ void ToRgb(const PlainRows& p, const uchar* s, uchar* rgb, std::vector<uchar>& r
                 for (int k = 0; k < 3; ++k)
                     rgb[k] = Scale16(v + 2 * k);
             }
-            if (p.Keyed && key)
+            if (key)
                 rgb[0] = rgb[1] = rgb[2] = 255;
         }
         return;
     default: { // with alpha: gray and alpha, or RGBA
-        if (p.Channels == 4 && p.Depth == 8) {
-            RgbaOnWhite(s, rgb, p.Width);
+        if (p.Channels == 4) {
+            if (p.Depth == 8) {
+                RgbaOnWhite(s, rgb, p.Width);
+            } else {
+                ScaleSamples(s, rgba.data(), 4 * width);
+                RgbaOnWhite(rgba.data(), rgb, p.Width);
+            }
             return;
         }
-        uchar* out = rgba.data();
-        if (p.Channels == 4) {
-            for (size_t i = 0; i < 4 * width; ++i)
-                out[i] = Scale16(s + 2 * i);
-        } else if (p.Depth == 8) {
-            for (size_t x = 0; x < width; ++x, out += 4) {
-                out[0] = out[1] = out[2] = s[2 * x];
-                out[3] = s[2 * x + 1];
-            }
-        } else {
-            for (size_t x = 0; x < width; ++x, out += 4) {
-                out[0] = out[1] = out[2] = Scale16(s + 4 * x);
-                out[3] = Scale16(s + 4 * x + 2);
-            }
+        // Gray and alpha, at 16 bits scaled first (into rgb, taken next).
+        const uchar* ga = s;
+        if (p.Depth == 16) {
+            ScaleSamples(s, rgb, 2 * width);
+            ga = rgb;
         }
+        GrayAlphaToRgba(ga, rgba.data(), width);
         RgbaOnWhite(rgba.data(), rgb, p.Width);
     }
     }
@@ -538,18 +660,17 @@ QString ReadPlainRows(QIODevice& device, quint32 firstLength, const PlainRows& p
     const size_t stride = p.RowBytes() + 1; // with the filter byte
     const int height = p.Height;
     // A batch of rows is inflated at a time, so that narrow pictures do not
-    // cost a call a row, and at least eight rows of up to a megabyte, so
-    // that the Paeth filter's waves are eight rows deep.
+    // cost a call a row; rows of up to a megabyte go eight at a time or a
+    // multiple of eight, so that the filters' waves are eight rows deep.
     const size_t batch = std::clamp<size_t>(
-        std::max<size_t>((size_t(1) << 18) / stride, stride <= (size_t(1) << 20) ? 8 : 1), 1,
-        size_t(height));
+        stride <= (size_t(1) << 20) ? std::max<size_t>((size_t(1) << 18) / stride / 8, 1) * 8 : 1,
+        1, size_t(height));
     // The rows as inflated, the same unfiltered, and the last one of the
     // batch before (zeros before the first), with room for wide reads.
     const size_t spaced = stride + 8; // the Paeth filter writes 8 bytes at the last pixel
     std::vector<uchar> rows(stride * batch + 8), unfiltered(spaced * batch), last(stride + 8, 0),
         input(1 << 16), rgba;
-    if (p.Type == PNG_COLOR_TYPE_GRAY_ALPHA || p.Type == PNG_COLOR_TYPE_RGB_ALPHA)
-        rgba.resize(4 * size_t(p.Width));
+    rgba.resize(4 * size_t(p.Width)); // samples scaled or spread out on the way to RGB
     quint64 work = 0;
     const auto tooMuch = [] {
         return QStringLiteral("decoding it would take more than about 2 seconds");
@@ -605,7 +726,7 @@ QString ReadPlainRows(QIODevice& device, quint32 firstLength, const PlainRows& p
             // Rows under the filters that take the pixel to the left go in
             // waves.
             const auto waved = [](uchar filter) { return filter == 1 || filter >= 3; };
-            if (PngRowWaves() && waved(source[0]) && source[0] <= 4) {
+            if (Avx2() && waved(source[0]) && source[0] <= 4) {
                 size_t n = 1;
                 while (i + n < count && waved(source[n * stride]) && source[n * stride] <= 4)
                     ++n;
@@ -772,12 +893,8 @@ bool Decode(QIODevice& device, png_structp png, png_infop info, PixelSink& sink,
 
 } // namespace
 
-bool PngRowWaves() {
-    return Waves.load(std::memory_order_relaxed);
-}
-
-void SetPngRowWaves(bool on) {
-    Waves.store(on && __builtin_cpu_supports("avx2") != 0, std::memory_order_relaxed);
+void SetPngSimd(bool on) {
+    Simd.store(on, std::memory_order_relaxed);
 }
 
 QString DecodePng(QIODevice& device, PixelSink& sink) {

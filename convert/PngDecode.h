@@ -30,12 +30,11 @@ inline constexpr qint64 MaxInterlacedPngPixels = 50000000;
 QString DecodePng(QIODevice& device, PixelSink& sink);
 
 // Rows under the filters that take the pixel to the left (Sub, Average,
-// Paeth) are undone in waves of several rows in AVX2 byte lanes where the
-// processor has AVX2, else a row at a time (the Paeth filter in 16-bit SSE2
-// lanes, up to four rows side by side). Both give the same samples; the
-// tests check both.
-bool PngRowWaves();
-// Turns the waves off, or back on where the processor has AVX2.
-void SetPngRowWaves(bool on);
+// Paeth) are undone in waves of several rows in AVX2 byte lanes, and samples
+// become RGB in SSSE3 lanes, where the processor has them; otherwise a row
+// goes at a time, the Paeth filter in 16-bit SSE2 lanes, and a sample at a
+// time. Both ways give the same samples; the tests turn the lanes off
+// (process-wide) to check the other way too.
+void SetPngSimd(bool on);
 
 } // namespace tg

@@ -9,10 +9,11 @@
 //                  every row under the Paeth filter: more work than allowed
 //   scans.jpg      a progressive JPEG with 2080 scans
 //   claim.tga      a Targa claiming 8192 x 8192 with 1 MB of data
-// make-hostile --big WIDTH HEIGHT FILE.png|FILE.jpg [FILTER] writes one large
-// picture of smooth gradients and a fine texture, a row at a time (for
-// bench/; PNG rows under the filter numbered FILTER, 0 to 4, by default 4:
-// Paeth);
+// make-hostile --big WIDTH HEIGHT FILE.png|FILE.jpg [FILTER [TYPE/DEPTH]]
+// writes one large picture of smooth gradients and a fine texture, a row at a
+// time (for bench/; PNG rows under the filter numbered FILTER, 0 to 4, by
+// default 4: Paeth; of colour type TYPE, 0 gray, 2 RGB, 4 gray and alpha or
+// 6 RGBA, with DEPTH 8 or 16 bits a sample, by default 2/8);
 // make-hostile --flat WIDTH HEIGHT FILE.png one of black, which is small on
 // the disk and, its rows under the Paeth filter, takes as long to read as
 // any.
@@ -130,28 +131,50 @@ void BigRow(int width, int height, int y, unsigned char* rgb) {
     }
 }
 
-bool WriteBig(int width, int height, const QString& path, int filter) {
+// kind: the PNG's colour type and bit depth, "2/8" (RGB) by default.
+bool WriteBig(int width, int height, const QString& path, int filter, const QByteArray& kind) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     std::vector<unsigned char> row(size_t(width) * 3 + 1);
     if (path.endsWith(QLatin1String(".png"))) {
+        const int type = kind.split('/').value(0).toInt(), depth = kind.split('/').value(1).toInt();
+        static const int Channels[] = {1, 0, 3, 0, 2, 0, 4};
+        if (type < 0 || type > 6 || Channels[type] == 0 || (depth != 8 && depth != 16))
+            return false;
+        const size_t pixel = size_t(Channels[type] * depth / 8);
         QByteArray ihdr = BigEndian(quint32(width)) + BigEndian(quint32(height));
-        ihdr += char(8);
-        ihdr += char(2);
+        ihdr += char(depth);
+        ihdr += char(type);
         ihdr += QByteArray(3, '\0');
         file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr));
         z_stream stream{};
         deflateInit(&stream, 6);
         std::vector<unsigned char> out(1 << 22);
         // Every row under the one filter (Paeth, the costliest one to undo,
-        // is what encoders choose for photos).
-        std::vector<unsigned char> above(size_t(width) * 3, 0), raw(size_t(width) * 3);
+        // is what encoders choose for photos). Gray is the green, alpha a
+        // ramp across, the low bytes of 16-bit samples a texture.
+        std::vector<unsigned char> rgb(size_t(width) * 3), above(size_t(width) * pixel, 0),
+            raw(size_t(width) * pixel);
+        row.resize(raw.size() + 1);
         for (int y = 0; y < height; ++y) {
-            BigRow(width, height, y, raw.data());
+            BigRow(width, height, y, rgb.data());
+            for (size_t x = 0, i = 0; x < size_t(width); ++x) {
+                unsigned char samples[4] = {rgb[3 * x + 1],
+                                            (unsigned char)(x * 255 / size_t(width))};
+                if (type & 2)
+                    std::copy_n(&rgb[3 * x], 3, samples),
+                        samples[3] = (unsigned char)(x * 255 / size_t(width));
+                for (int k = 0; k < Channels[type]; ++k) {
+                    raw[i++] = samples[k];
+                    if (depth == 16)
+                        raw[i++] = (unsigned char)(x * 7 + size_t(y) * 13 + size_t(k));
+                }
+            }
             row[0] = (unsigned char)filter;
             for (size_t i = 0; i < raw.size(); ++i) {
-                const int a = i >= 3 ? raw[i - 3] : 0, b = above[i], c = i >= 3 ? above[i - 3] : 0;
+                const int a = i >= pixel ? raw[i - pixel] : 0, b = above[i],
+                          c = i >= pixel ? above[i - pixel] : 0;
                 const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
                 const int predictor = filter == 0            ? 0
                                       : filter == 1          ? a
@@ -224,10 +247,11 @@ int main(int argc, char** argv) {
                              quint32(QByteArray(argv[3]).toUInt()), 8, 2, 3, true, 4))
                    ? 0
                    : 1;
-    if ((argc == 5 || argc == 6) && QByteArray(argv[1]) == "--big")
+    if (argc >= 5 && argc <= 7 && QByteArray(argv[1]) == "--big")
         return WriteBig(QByteArray(argv[2]).toInt(), QByteArray(argv[3]).toInt(),
                         QString::fromLocal8Bit(argv[4]),
-                        argc == 6 ? std::clamp(QByteArray(argv[5]).toInt(), 0, 4) : 4)
+                        argc >= 6 ? std::clamp(QByteArray(argv[5]).toInt(), 0, 4) : 4,
+                        argc == 7 ? QByteArray(argv[6]) : QByteArray("2/8"))
                    ? 0
                    : 1;
     const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');

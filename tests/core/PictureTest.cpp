@@ -621,36 +621,41 @@ TEST_F(PictureFiles, PngRowFiltersAreUndoneAsLibpngUndoesThem) {
         {2, 8, 6, 0, {}},
         {901, 8, 4, 0, {}},
         {3, 16, 6, 1, {}},
+        {333, 16, 6, 1, {}},
+        {203, 16, 4, 1, {}},
         {777, 16, 0, 1, {}},
         {37, 1, 0, 0, {}},
         {33, 2, 0, 1, chunk("tRNS", QByteArray("\0\x01", 2))},
         {35, 4, 3, 1, chunk("PLTE", palette.left(48)) + chunk("tRNS", alphas)},
         {39, 8, 3, 1, chunk("PLTE", palette)},
     };
-    // Runs of rows in waves of every depth, and a row at a time.
-    const auto restore = qScopeGuard([] { tg::SetPngRowWaves(true); });
-    for (const bool waves : {true, false})
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.Width);
-            SCOPED_TRACE(waves ? "waves" : "a row at a time");
-            tg::SetPngRowWaves(waves);
-            const QString path =
-                WriteBytes("filters.png", png(c.Width, 77, c.Depth, c.Type, filters, c.Extra));
-            const tg::PictureLoad load = tg::LoadPicture(path);
-            ASSERT_TRUE(load.Ok()) << load.Error.toStdString();
-            const QImage expected = tg::ToRgb888OnWhite(QImageReader(path).read());
-            ASSERT_EQ(load.Image.size(), expected.size());
-            if (c.Tolerance == 0) {
-                EXPECT_EQ(load.Image, expected);
-                continue;
-            }
-            int worst = 0;
-            for (int y = 0; y < expected.height(); ++y)
-                for (int x = 0; x < 3 * expected.width(); ++x)
-                    worst = std::max(worst, std::abs(load.Image.constScanLine(y)[x] -
-                                                     expected.constScanLine(y)[x]));
-            EXPECT_LE(worst, c.Tolerance);
+    // The lanes (waves of rows, samples to RGB) give what the plain code
+    // gives, and both what libpng gives.
+    const auto restore = qScopeGuard([] { tg::SetPngSimd(true); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Width);
+        SCOPED_TRACE(c.Depth);
+        const QString path =
+            WriteBytes("filters.png", png(c.Width, 77, c.Depth, c.Type, filters, c.Extra));
+        tg::SetPngSimd(false);
+        const tg::PictureLoad plain = tg::LoadPicture(path);
+        tg::SetPngSimd(true);
+        const tg::PictureLoad load = tg::LoadPicture(path);
+        ASSERT_TRUE(load.Ok() && plain.Ok()) << load.Error.toStdString();
+        EXPECT_EQ(load.Image, plain.Image);
+        const QImage expected = tg::ToRgb888OnWhite(QImageReader(path).read());
+        ASSERT_EQ(load.Image.size(), expected.size());
+        if (c.Tolerance == 0) {
+            EXPECT_EQ(load.Image, expected);
+            continue;
         }
+        int worst = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < 3 * expected.width(); ++x)
+                worst = std::max(
+                    worst, std::abs(load.Image.constScanLine(y)[x] - expected.constScanLine(y)[x]));
+        EXPECT_LE(worst, c.Tolerance);
+    }
     // libpng decodes an interlaced file whole: a smaller limit.
     QByteArray interlaced = png(10, 2, 8, 2, filters);
     interlaced.replace(16, 8, QByteArray("\0\0\x27\x10\0\0\x17\x70", 8)); // 10000 x 6000
