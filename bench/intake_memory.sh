@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Time and peak memory of taking large pictures, whole-process:
 #  - 100 MP and 400 MP PNG and JPEG in the converter at width 300 (only the
-#    level of the picture that the working image uses is kept), and as the
-#    window takes them (the converter with a quarter turn loads a picture as
-#    the window does: every level the page can use);
+#    level of the picture that the working image uses is kept), and with a
+#    quarter turn (read in full as the window reads it, keeping the levels
+#    of the widest working image; the window also keeps the styles' sample
+#    level of up to 100 MP);
 #  - the four hostile pictures of make-hostile (--large: the 16-bit PNG with
 #    every row, 2.9 GB of samples), each answered by the converter;
 #  - the same pictures opened in the window itself, on Xvfb through its Open
