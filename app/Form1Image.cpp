@@ -4,6 +4,7 @@
 #include "app/ArtScrollView.h"
 #include "app/DialogSeam.h"
 #include "app/FileDropTarget.h"
+#include "app/PicturePreview.h"
 #include "common/AppFolders.h"
 #include "convert/Picture.h"
 
@@ -238,8 +239,10 @@ bool TForm1::TakePicture(const QString& path) {
     // while this handler waits for the picture in an event loop of its own.
     tg::PictureLoad load;
     QEventLoop waiting;
-    QThread* reader =
-        QThread::create([&load, path, request] { load = tg::LoadPicture(path, request); });
+    QThread* reader = QThread::create([&load, path, request] {
+        const std::lock_guard<std::mutex> reading(PictureReadingLock());
+        load = tg::LoadPicture(path, request);
+    });
     connect(reader, &QThread::finished, &waiting, &QEventLoop::quit);
     QTimer progress;
     connect(&progress, &QTimer::timeout, this, [this, name, done, total] {

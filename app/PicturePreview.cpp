@@ -15,6 +15,11 @@ constexpr qint64 MaxPreviewPixels = 100'000'000;
 
 } // namespace
 
+std::mutex& PictureReadingLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 PicturePreview::PicturePreview(QWidget* parent) : QLabel(parent) {
     setFixedSize(160, 160);
     setAlignment(Qt::AlignCenter);
@@ -24,6 +29,11 @@ PicturePreview::PicturePreview(QWidget* parent) : QLabel(parent) {
 PicturePreview::~PicturePreview() {
     if (Stop != nullptr)
         Stop->store(true);
+}
+
+void PicturePreview::hideEvent(QHideEvent* event) {
+    Show(QString());
+    QLabel::hideEvent(event);
 }
 
 void PicturePreview::Show(const QString& path) {
@@ -46,7 +56,10 @@ void PicturePreview::Show(const QString& path) {
     };
     request.Progress = [stop](qint64, qint64) { return stop->load(); };
     auto shown = std::make_shared<QImage>();
-    QThread* reader = QThread::create([path, request, box, shown] {
+    QThread* reader = QThread::create([path, request, box, shown, stop] {
+        const std::lock_guard<std::mutex> reading(PictureReadingLock());
+        if (stop->load())
+            return;
         const QImage image = tg::LoadPicture(path, request).Image;
         if (!image.isNull())
             *shown = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -134,6 +134,7 @@ void AddPicturePreview(QFileDialog* dialog) {
     auto* preview = Named(new PicturePreview(dialog), "Preview");
     grid->addWidget(preview, 1, grid->columnCount(), 2, 1);
     QObject::connect(dialog, &QFileDialog::currentChanged, preview, &PicturePreview::Show);
+    QObject::connect(dialog, &QDialog::finished, preview, [preview] { preview->Show(QString()); });
     // A typed name shows its picture, or none: never the one chosen before.
     if (auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         QObject::connect(

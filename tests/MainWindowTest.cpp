@@ -443,6 +443,14 @@ TEST_F(MainWindow, FileDialogsShowTheirColumnsInFullAndThePreviewFollowsTheName)
         nameBox->setText("large.png");
         EXPECT_TRUE(WaitUntil([preview] { return !preview->Reading(); }));
         EXPECT_EQ(shows(), QColor(Qt::blue));
+        // Closing the dialog stops a reading and shows nothing.
+        nameBox->setText("second.png");
+        EXPECT_TRUE(preview->Reading());
+        dialog.done(QDialog::Rejected);
+        EXPECT_FALSE(preview->Reading());
+        QThread::msleep(300);
+        QApplication::processEvents();
+        EXPECT_TRUE(preview->pixmap().isNull());
         return int(QDialog::Rejected);
     });
     Form->OpenImage();
