@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <png.h>
+#include <utility>
 #include <vector>
 
 namespace tg {
@@ -256,6 +257,14 @@ __attribute__((target("avx2"), always_inline)) inline void StoreSlot(uchar* p, _
     }
 }
 
+// Slot K of a wave's register to out + K * outStride, for each K that is on.
+template <size_t Slot, int... K, typename On>
+__attribute__((target("avx2"), always_inline)) inline void
+StoreSlots(std::integer_sequence<int, K...>, const On& on, uchar* out, ptrdiff_t outStride,
+           __m256i v) {
+    ((on(K) ? StoreSlot<Slot, K>(out + K * outStride, v) : void()), ...);
+}
+
 // Which rows of a wave are under which filter: all bytes of row k's slot
 // set in the mask of its filter.
 struct WaveFilters {
@@ -301,29 +310,7 @@ WaveStep(__m256i& left, __m256i& aboveLeft, const uchar* above, const uchar* in,
     left =
         _mm256_add_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), predictor);
     aboveLeft = b;
-    if (on(0))
-        StoreSlot<Slot, 0>(out, left);
-    if constexpr (N > 1)
-        if (on(1))
-            StoreSlot<Slot, 1>(out + outStride, left);
-    if constexpr (N > 2)
-        if (on(2))
-            StoreSlot<Slot, 2>(out + 2 * outStride, left);
-    if constexpr (N > 3)
-        if (on(3))
-            StoreSlot<Slot, 3>(out + 3 * outStride, left);
-    if constexpr (N > 4)
-        if (on(4))
-            StoreSlot<Slot, 4>(out + 4 * outStride, left);
-    if constexpr (N > 5)
-        if (on(5))
-            StoreSlot<Slot, 5>(out + 5 * outStride, left);
-    if constexpr (N > 6)
-        if (on(6))
-            StoreSlot<Slot, 6>(out + 6 * outStride, left);
-    if constexpr (N > 7)
-        if (on(7))
-            StoreSlot<Slot, 7>(out + 7 * outStride, left);
+    StoreSlots<Slot>(std::make_integer_sequence<int, N>{}, on, out, outStride, left);
 }
 
 // N consecutive rows under the Sub, Average or Paeth filter (all Paeth
