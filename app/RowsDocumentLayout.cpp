@@ -1,6 +1,7 @@
 #include "app/RowsDocumentLayout.h"
 
 #include <QPainter>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -53,7 +54,11 @@ void RowsDocumentLayout::Measure() const {
     Descent = space.Descent;
     Leading = space.Leading;
     std::array<bool, 256> seen{};
-    QList<char32_t> others;
+    // The other characters the box holds now (the measures kept may be of
+    // characters it held before); rows are long runs of a few characters.
+    QSet<char32_t> others;
+    char32_t last = 0;
+    const Glyph* lastGlyph = nullptr;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         qreal width = 0;
@@ -70,10 +75,12 @@ void RowsDocumentLayout::Measure() const {
                 }
                 width += Latin1[code].Advance;
             } else {
-                const auto known = Others.constFind(code);
-                if (known == Others.cend())
-                    others.append(code);
-                width += (known == Others.cend() ? Measured(code) : known.value()).Advance;
+                if (lastGlyph == nullptr || code != last) {
+                    lastGlyph = &Measured(code);
+                    last = code;
+                    others.insert(code);
+                }
+                width += lastGlyph->Advance;
             }
         }
         const QTextLayout* layout = block.layout();
@@ -87,10 +94,11 @@ void RowsDocumentLayout::Measure() const {
             Descent = std::max(Descent, Latin1[code].Descent);
             Leading = std::max(Leading, Latin1[code].Leading);
         }
-    for (auto glyph = Others.cbegin(); glyph != Others.cend(); ++glyph) {
-        Ascent = std::max(Ascent, glyph->Ascent);
-        Descent = std::max(Descent, glyph->Descent);
-        Leading = std::max(Leading, glyph->Leading);
+    for (const char32_t code : std::as_const(others)) {
+        const Glyph& glyph = Measured(code);
+        Ascent = std::max(Ascent, glyph.Ascent);
+        Descent = std::max(Descent, glyph.Descent);
+        Leading = std::max(Leading, glyph.Leading);
     }
     Measured_ = true;
 }
